@@ -1,0 +1,48 @@
+# Lanehop: the two commands that matter are `make play` and `make test`.
+# Both install what is missing (scripts/setup.sh), build, then play or test.
+
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD     ?= build
+ASAN      ?= build-asan
+CMAKE_ARGS ?=
+
+.PHONY: all setup build play test unit asan bench fuzz clean
+
+all: build
+
+setup:
+	@./scripts/setup.sh
+
+$(BUILD)/CMakeCache.txt:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
+build: setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/lanehop $(ARGS)
+
+# Every test, in the normal build and again under ASan + UBSan.
+test: unit asan
+
+unit: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+$(ASAN)/CMakeCache.txt:
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DLH_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
+
+asan: setup $(ASAN)/CMakeCache.txt
+	@cmake --build $(ASAN) -j $(JOBS) --target lanehop_tests
+	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	@cmake --build build-release -j $(JOBS) --target lanehop_bench
+	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true $(BENCH_ARGS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) build-release build-fuzz
+
+# Fuzzing of the save-file reader (clang's libFuzzer); `make fuzz` runs it briefly.
+include fuzz/fuzz.mk

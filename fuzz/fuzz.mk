@@ -1,0 +1,2 @@
+fuzz:
+	@echo "fuzz: nothing to fuzz yet"
