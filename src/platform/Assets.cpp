@@ -1,0 +1,77 @@
+#include "platform/Assets.h"
+
+#include <sndfile.h>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Storage.h"
+
+namespace lh {
+namespace {
+
+std::string StemOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = file.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+}  // namespace
+
+SoundRef SoundClip::Make(std::string name, float lengthSeconds) {
+  return std::make_shared<const SoundClip>("", std::move(name), lengthSeconds);
+}
+
+void Assets::SetRoot(std::string directory) {
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  root_ = std::move(directory);
+}
+
+std::string Assets::FullPath(const std::string& path) const {
+  if (!path.empty() && path.front() == '/') return path;
+  return root_.empty() ? path : root_ + "/" + path;
+}
+
+SpriteRef Assets::LoadSprite(const std::string& path, std::string* error) {
+  if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+  if (!Storage::Exists(FullPath(path))) {
+    if (error) *error = Concat("sprite file ", FullPath(path), " not found");
+    return nullptr;
+  }
+  auto sprite = std::make_shared<const Sprite>(path, StemOf(path));
+  sprites_.emplace(path, sprite);
+  return sprite;
+}
+
+SoundRef Assets::LoadSound(const std::string& path, std::string* error) {
+  if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
+  std::string full = FullPath(path);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(full.c_str(), SFM_READ, &info);
+  if (!file) {
+    if (error) *error = Concat("sound file ", full, " cannot be read: ", sf_strerror(nullptr));
+    return nullptr;
+  }
+  sf_close(file);
+  if (info.samplerate <= 0 || info.frames < 0) {
+    if (error) *error = Concat("sound file ", full, " has no samples");
+    return nullptr;
+  }
+  float length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
+  auto clip = std::make_shared<const SoundClip>(path, StemOf(path), length);
+  sounds_.emplace(path, clip);
+  return clip;
+}
+
+void Assets::AddTemplate(std::string path, SceneObject& root) { templates_[std::move(path)] = Template(&root); }
+
+Template Assets::LoadTemplate(std::string_view path) const {
+  auto it = templates_.find(path);
+  if (it == templates_.end() || !it->second) {
+    Log::Error(Concat("No template at \"", path, "\" in the asset catalogue"));
+    return {};
+  }
+  return it->second;
+}
+
+}  // namespace lh

@@ -1,0 +1,62 @@
+#include "platform/ClassRegistry.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+
+namespace lh {
+
+const Operation* ClassInfo::FindOperation(std::string_view opName) const {
+  for (auto& op : operations)
+    if (op.name == opName) return &op;
+  return nullptr;
+}
+
+bool OperationCall::Invoke(const OpArg& value) const {
+  if (!cls || !op) return false;
+  SceneObject* object = target.Get();
+  if (!object) {
+    Log::Error(Concat("The target of ", Describe(), " no longer exists"));
+    return false;
+  }
+  for (auto& component : object->Components()) {
+    if (cls->matches(component.get())) {
+      bool useValue = std::holds_alternative<std::monostate>(arg) && op->arg != ArgKind::None;
+      op->invoke(*component, useValue ? value : arg);
+      return true;
+    }
+  }
+  Log::Error(Concat("\"", object->Path(), "\" has no ", cls->name, " for ", Describe()));
+  return false;
+}
+
+std::string OperationCall::Describe() const {
+  return Concat(cls ? cls->name : "?", ".", op ? op->name : "?");
+}
+
+ClassRegistry& ClassRegistry::Global() {
+  static ClassRegistry registry;
+  return registry;
+}
+
+ClassInfo& ClassRegistry::Insert(std::string name, std::type_index type,
+                                 std::function<std::unique_ptr<Component>()> make,
+                                 bool (*matches)(const Component*)) {
+  for (auto& info : classes_)
+    if (info->type == type) return *info;
+  classes_.push_back(std::make_unique<ClassInfo>(ClassInfo{std::move(name), type, std::move(make), matches, {}}));
+  return *classes_.back();
+}
+
+const ClassInfo* ClassRegistry::Find(std::string_view name) const {
+  for (auto& info : classes_)
+    if (info->name == name) return info.get();
+  return nullptr;
+}
+
+const ClassInfo* ClassRegistry::Find(std::type_index type) const {
+  for (auto& info : classes_)
+    if (info->type == type) return info.get();
+  return nullptr;
+}
+
+}  // namespace lh

@@ -1,0 +1,31 @@
+#include "platform/Component.h"
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace lh {
+
+Transform& Component::GetTransform() const { return object_->GetTransform(); }
+World& Component::GetWorld() const { return object_->GetWorld(); }
+const std::string& Component::Name() const { return object_->Name(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (!object_) {
+    enabled_ = enabled;
+    return;
+  }
+  object_->GetWorld().SetEnabled(*this, enabled);
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) { return GetWorld().StartRoutine(*this, std::move(routine)); }
+
+void Behaviour::StopRoutine(RoutineHandle& handle) {
+  GetWorld().StopRoutine(handle);
+  handle = {};
+}
+
+void Behaviour::StopAllRoutines() { GetWorld().StopRoutinesOf(*this); }
+
+bool Behaviour::IsRunning(RoutineHandle handle) const { return GetWorld().IsRunning(handle); }
+
+}  // namespace lh

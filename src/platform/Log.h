@@ -1,0 +1,63 @@
+// The engine log: information and error lines, one line per event.
+// Lines go to stderr by default; tests and the headless app attach sinks to capture them.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lh {
+
+enum class LogLevel { Info, Error };
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, std::string_view)>;
+
+  static void Info(std::string_view line);
+  static void Error(std::string_view line);
+  static void Write(LogLevel level, std::string_view line);
+
+  // Adds a sink that sees every line; returns an id for RemoveSink.
+  static int AddSink(Sink sink);
+  static void RemoveSink(int id);
+  // Whether lines also go to stderr (on by default; the test runner keeps its output quiet).
+  static void SetEcho(bool echo);
+};
+
+// Collects every line logged while it lives (tests).
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+
+  explicit LogCapture(bool echo = false);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<Line>& Lines() const { return lines_; }
+  std::vector<std::string> Errors() const;
+  std::vector<std::string> Infos() const;
+  bool Contains(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<Line> lines_;
+  int sink_;
+  bool previousEcho_;
+};
+
+// Joins the arguments as text, the way the game builds its log and label lines.
+template <class... Args>
+std::string Concat(const Args&... args) {
+  std::ostringstream out;
+  (out << ... << args);
+  return out.str();
+}
+
+}  // namespace lh

@@ -1,0 +1,123 @@
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Assets.h"
+#include "platform/SceneObject.h"
+
+namespace lh {
+
+void Canvas::Authored(Fields& f) {
+  f("referenceSize", referenceSize);
+  f("sortingOrder", sortingOrder);
+}
+
+void UIRect::Authored(Fields& f) {
+  f("anchorMin", anchorMin);
+  f("anchorMax", anchorMax);
+  f("pivot", pivot);
+  f("position", position);
+  f("size", size);
+}
+
+void TextLabel::Authored(Fields& f) {
+  f("text", text);
+  f("fontSize", fontSize);
+  f("color", color);
+  f("align", align);
+  f("bold", bold);
+}
+
+std::string RichTextLabel::PlainText() const {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '<') {
+      size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        std::string_view tag(text.data() + i + 1, close - i - 1);
+        if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
+        // Only known tags are markup; anything else is text ("a < b").
+        if (tag == "b" || tag == "i" || tag.starts_with("color") || tag.starts_with("size")) {
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
+
+void Image::Authored(Fields& f) {
+  f("sprite", sprite);
+  f("color", color);
+  f("fillMethod", fillMethod);
+  f("fillAmount", fillAmount_);
+  f("preserveAspect", preserveAspect);
+  fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
+}
+
+float Slider::Clamp(float v) const {
+  v = std::clamp(v, min_, max_);
+  return wholeNumbers_ ? std::round(v) : v;
+}
+
+void Slider::SetValue(float value) {
+  float v = Clamp(value);
+  if (v == value_) return;
+  value_ = v;
+  for (const OperationCall& call : onValueChanged) call.Invoke(OpArg(value_));
+}
+
+void Slider::SetRange(float min, float max) {
+  min_ = std::min(min, max);
+  max_ = std::max(min, max);
+  SetValue(value_);
+}
+
+float Slider::NormalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
+
+void Slider::Authored(Fields& f) {
+  f("minValue", min_);
+  f("maxValue", max_);
+  f("wholeNumbers", wholeNumbers_);
+  f("value", value_);
+  f("interactable", interactable);
+  f("onValueChanged", onValueChanged);
+  f("trackColor", trackColor);
+  f("fillColor", fillColor);
+  f("handleColor", handleColor);
+  if (max_ < min_) std::swap(min_, max_);
+  value_ = Clamp(value_);
+}
+
+void FadeGroup::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+
+void FadeGroup::Authored(Fields& f) {
+  f("alpha", alpha_);
+  f("interactable", interactable);
+  alpha_ = std::clamp(alpha_, 0.0f, 1.0f);
+}
+
+void Button::Click() {
+  if (!interactable || !IsLive()) return;
+  ++clicks_;
+  // A call may destroy this button: work from a copy.
+  std::vector<OperationCall> calls = onClick;
+  for (const OperationCall& call : calls) call.Invoke();
+}
+
+void Button::Authored(Fields& f) {
+  f("onClick", onClick);
+  f("interactable", interactable);
+  f("normalColor", normalColor);
+  f("hoverColor", hoverColor);
+  f("pressedColor", pressedColor);
+  f("disabledColor", disabledColor);
+}
+
+}  // namespace lh

@@ -1,0 +1,510 @@
+#include "platform/World.h"
+
+#include <algorithm>
+
+#include "platform/ClassRegistry.h"
+#include "platform/FieldCopy.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+
+namespace lh {
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-5;  // as for routine waits
+
+void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+  out.push_back(&root);
+  for (Transform* child : root.GetTransform().Children()) CollectSubtree(child->Object(), out);
+}
+}  // namespace
+
+World::World() : physics_(std::make_unique<Physics2D>(*this)) { g_current = this; }
+
+World::~World() {
+  for (uint32_t i = 0; i < routines_.size(); ++i)
+    if (routines_[i].handle) routines_[i].handle.destroy();
+  routines_.clear();
+  graveyard_.clear();
+  // Children before parents would not matter: nothing runs hooks here, objects just go.
+  objects_.clear();
+  physics_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::Current() { return g_current; }
+
+// --- Making objects ------------------------------------------------------------------------
+
+SceneObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
+  if (parent && (parent->Object().IsTemplate() != isTemplate || parent->Object().IsDestroyed())) {
+    Log::Error(Concat("\"", name, "\" cannot go under \"", parent->Object().Path(), "\"; made at the root instead"));
+    parent = nullptr;
+  }
+  auto owned = std::make_unique<SceneObject>(*this, std::move(name), isTemplate);
+  SceneObject& object = *owned;
+  object.worldIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    object.transform_.parent_ = parent;
+    parent->children_.push_back(&object.transform_);
+  } else if (buildDepth_ > 0) {
+    object.suspended_ = true;
+    building_.push_back(&object);
+  }
+  if (!isTemplate) tags_[object.tag_].push_back({object.id_, &object});
+  Propagate(object);
+  return object;
+}
+
+SceneObject& World::Create(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
+
+SceneObject& World::CreateTemplate(std::string name, Transform* parent) {
+  return NewObject(std::move(name), parent, true);
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+  // Creation hooks may clone (a nested build): take our roots first.
+  std::vector<SceneObject*> roots;
+  roots.swap(building_);
+  std::vector<ObjectId> ids;
+  ids.reserve(roots.size());
+  for (SceneObject* root : roots) ids.push_back(root->Id());
+  for (ObjectId id : ids) {
+    if (SceneObject* root = ObjectRegistry::Resolve(id)) {
+      root->suspended_ = false;
+      Propagate(*root);
+    }
+  }
+}
+
+SceneObject* World::Clone(const Template& original, glm::vec3 position) {
+  SceneObject* root = original.Get();
+  if (!root) {
+    Log::Error("Cannot clone an empty template");
+    return nullptr;
+  }
+  return Clone(*root, position);
+}
+
+SceneObject* World::Clone(const SceneObject& original, glm::vec3 position) {
+  if (original.IsDestroyed()) return nullptr;
+  CloneMap map;
+  std::vector<std::pair<Component*, Component*>> pairs;
+  const ClassRegistry& registry = ClassRegistry::Global();
+
+  auto copyTree = [&](auto& self, const SceneObject& from, Transform* parent) -> SceneObject& {
+    SceneObject& to = NewObject(from.name_, parent, false);
+    to.activeSelf_ = from.activeSelf_;
+    to.SetTag(from.tag_);
+    to.transform_.localPosition_ = from.transform_.localPosition_;
+    to.transform_.localRotation_ = from.transform_.localRotation_;
+    to.transform_.localScale_ = from.transform_.localScale_;
+    map.objects[&from] = &to;
+    for (auto& component : from.components_) {
+      const ClassInfo* info = registry.Find(*component);
+      if (!info) {
+        Log::Error(Concat("Cannot clone a component of \"", from.Path(), "\": its class is not registered"));
+        continue;
+      }
+      auto copy = info->make();
+      copy->enabled_ = component->enabled_;
+      Component& added = to.Attach(std::move(copy));
+      map.components[component.get()] = &added;
+      pairs.emplace_back(component.get(), &added);
+    }
+    for (Transform* child : from.transform_.Children()) self(self, child->Object(), &to.transform_);
+    return to;
+  };
+
+  BeginBuild();
+  SceneObject& root = copyTree(copyTree, original, nullptr);
+  root.name_ = original.name_ + "(Clone)";
+  root.transform_.localPosition_ = position;
+  root.transform_.localRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  for (auto& [from, to] : pairs) CopyAuthoredFields(*from, *to, map);
+  ObjectId id = root.Id();
+  EndBuild();
+  return ObjectRegistry::Resolve(id);  // a creation hook may have destroyed it already
+}
+
+void World::ComponentAttached(SceneObject& object, Component& component) {
+  if (object.isTemplate_ || object.destroyed_) return;
+  if (component.isBehaviour_) {
+    auto& behaviour = static_cast<Behaviour&>(component);
+    behaviour.slot_ = behaviours_.size();
+    behaviours_.push_back(&behaviour);
+  }
+  for (auto& index : classIndexes_)
+    if (index->matches(&component)) index->entries.push_back({object.id_, &object, &component});
+  if (object.activeInHierarchy_) {
+    CreateComponent(component);
+    UpdateLive(component);
+  }
+}
+
+// --- Activity and the lifecycle ---------------------------------------------------------------
+
+void World::Propagate(SceneObject& object) {
+  SceneObject* parent = object.Parent();
+  bool active = !object.isTemplate_ && !object.destroyed_ && !object.suspended_ && object.activeSelf_ &&
+                (!parent || parent->activeInHierarchy_);
+  if (active == object.activeInHierarchy_) return;
+  object.activeInHierarchy_ = active;
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    // A hook may have switched the object again; that call has done the rest.
+    if (object.activeInHierarchy_ != active) return;
+    Component& component = *object.components_[i];
+    if (active && !component.created_) CreateComponent(component);
+    UpdateLive(component);
+  }
+  if (!active) {
+    for (auto& component : object.components_)
+      if (component->isBehaviour_) StopRoutinesOf(static_cast<Behaviour&>(*component));
+  }
+  if (object.activeInHierarchy_ != active) return;
+  std::vector<Transform*> children = object.transform_.children_;
+  for (Transform* child : children)
+    if (child->parent_ == &object.transform_) Propagate(child->Object());
+}
+
+void World::CreateComponent(Component& component) {
+  component.created_ = true;
+  if (component.isBehaviour_) static_cast<Behaviour&>(component).OnCreate();
+}
+
+void World::UpdateLive(Component& component) {
+  SceneObject& object = *component.object_;
+  bool live = component.created_ && component.enabled_ && object.activeInHierarchy_ && !object.destroyed_;
+  if (live == component.live_) return;
+  component.live_ = live;
+  if (component.isBehaviour_) {
+    auto& behaviour = static_cast<Behaviour&>(component);
+    if (!live) {
+      behaviour.OnDisable();
+    } else if (!behaviour.started_ && !behaviour.pendingStart_) {
+      behaviour.pendingStart_ = true;
+      pendingStart_.push_back(&behaviour);
+    }
+  }
+  component.LiveChanged(live);
+}
+
+void World::SetEnabled(Component& component, bool enabled) {
+  if (component.enabled_ == enabled) return;
+  component.enabled_ = enabled;
+  if (!component.object_->isTemplate_) UpdateLive(component);
+}
+
+void World::TagChanged(SceneObject& object, const std::string& oldTag) {
+  if (object.isTemplate_ || object.destroyed_) return;
+  if (auto it = tags_.find(oldTag); it != tags_.end()) {
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const TagEntry& e) { return e.id == object.id_; }),
+               list.end());
+  }
+  tags_[object.tag_].push_back({object.id_, &object});
+}
+
+// --- Destroying ---------------------------------------------------------------------------------
+
+void World::Destroy(SceneObject& object, float delaySeconds) {
+  if (object.destroyed_) return;
+  if (delaySeconds <= 0.0f)
+    endOfFrame_.push_back(object.id_);
+  else
+    delayed_.push_back({object.id_, time_.ClockPrecise() + delaySeconds});
+}
+
+void World::DestroyNow(SceneObject& object) {
+  if (object.destroyed_) return;
+  std::vector<SceneObject*> subtree;
+  CollectSubtree(object, subtree);
+  // Inactive first, while everything is whole: disable hooks run and routines stop.
+  for (SceneObject* o : subtree) o->destroyed_ = true;
+  Propagate(object);
+  for (SceneObject* o : subtree)
+    for (auto& component : o->components_)
+      if (component->isBehaviour_) StopRoutinesOf(static_cast<Behaviour&>(*component));
+
+  if (Transform* parent = object.transform_.parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
+    object.transform_.parent_ = nullptr;
+  }
+  subtree.clear();
+  CollectSubtree(object, subtree);  // disable hooks may have added children
+  for (SceneObject* o : subtree) {
+    o->destroyed_ = true;
+    o->activeInHierarchy_ = false;
+    for (auto& component : o->components_) {
+      component->live_ = false;
+      if (!component->isBehaviour_) continue;
+      auto& behaviour = static_cast<Behaviour&>(*component);
+      if (!o->isTemplate_ && behaviour.slot_ < behaviours_.size() && behaviours_[behaviour.slot_] == &behaviour)
+        behaviours_[behaviour.slot_] = nullptr;
+      if (behaviour.pendingStart_) {
+        std::replace(pendingStart_.begin(), pendingStart_.end(), &behaviour, static_cast<Behaviour*>(nullptr));
+        behaviour.pendingStart_ = false;
+      }
+    }
+    ObjectRegistry::Remove(o->id_);
+    graveyard_.push_back(std::move(objects_[o->worldIndex_]));
+    ++destroyedSinceCompact_;
+  }
+}
+
+void World::RunDestroys() {
+  for (size_t i = 0; i < endOfFrame_.size(); ++i)  // disable hooks may ask for more
+    if (SceneObject* object = ObjectRegistry::Resolve(endOfFrame_[i])) DestroyNow(*object);
+  endOfFrame_.clear();
+
+  double now = time_.ClockPrecise();
+  std::vector<ObjectId> due;
+  auto firstLater = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                          [&](const Delayed& d) { return now >= d.due - kTimeEpsilon; });
+  for (auto it = delayed_.begin(); it != firstLater; ++it) due.push_back(it->id);
+  delayed_.erase(delayed_.begin(), firstLater);
+  for (ObjectId id : due)
+    if (SceneObject* object = ObjectRegistry::Resolve(id)) DestroyNow(*object);
+}
+
+void World::Compact() {
+  if (destroyedSinceCompact_ == 0) return;
+  destroyedSinceCompact_ = 0;
+  size_t n = 0;
+  for (Behaviour* b : behaviours_) {
+    if (!b) continue;
+    b->slot_ = n;
+    behaviours_[n++] = b;
+  }
+  behaviours_.resize(n);
+  n = 0;
+  for (auto& object : objects_) {
+    if (!object) continue;
+    object->worldIndex_ = n;
+    objects_[n++] = std::move(object);
+  }
+  objects_.resize(n);
+  for (auto& index : classIndexes_) {
+    auto& e = index->entries;
+    e.erase(std::remove_if(e.begin(), e.end(), [](const IndexEntry& x) { return !ObjectRegistry::IsAlive(x.owner); }),
+            e.end());
+  }
+  for (auto it = tags_.begin(); it != tags_.end();) {
+    auto& e = it->second;
+    e.erase(std::remove_if(e.begin(), e.end(), [](const TagEntry& x) { return !ObjectRegistry::IsAlive(x.id); }),
+            e.end());
+    it = e.empty() ? tags_.erase(it) : std::next(it);
+  }
+  pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+}
+
+void World::CollectGarbage() {
+  Compact();
+  graveyard_.clear();
+}
+
+// --- Finding ------------------------------------------------------------------------------------
+
+SceneObject* World::Find(std::string_view name) const {
+  for (auto& object : objects_)
+    if (object && object->activeInHierarchy_ && object->name_ == name) return object.get();
+  return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
+  for (const TagEntry& e : it->second)
+    if (ObjectRegistry::IsAlive(e.id) && e.object->activeInHierarchy_ && e.object->tag_ == tag) return e.object;
+  return nullptr;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+  out.clear();
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return;
+  for (const TagEntry& e : it->second)
+    if (ObjectRegistry::IsAlive(e.id) && e.object->activeInHierarchy_) out.push_back(e.object);
+}
+
+World::ClassIndex& World::ClassIndexFor(std::type_index type, bool (*matches)(Component*)) {
+  for (auto& index : classIndexes_)
+    if (index->type == type) return *index;
+  // First query for this class: one scan, kept up to date from then on.
+  auto index = std::make_unique<ClassIndex>(ClassIndex{type, matches, {}});
+  for (auto& object : objects_) {
+    if (!object || object->isTemplate_ || object->destroyed_) continue;
+    for (auto& component : object->components_)
+      if (matches(component.get())) index->entries.push_back({object->id_, object.get(), component.get()});
+  }
+  classIndexes_.push_back(std::move(index));
+  return *classIndexes_.back();
+}
+
+void World::Roots(std::vector<SceneObject*>& out) const {
+  out.clear();
+  for (auto& object : objects_)
+    if (object && !object->isTemplate_ && !object->destroyed_ && !object->Parent()) out.push_back(object.get());
+}
+
+size_t World::ObjectCount() const {
+  size_t n = 0;
+  for (auto& object : objects_)
+    if (object && !object->isTemplate_ && !object->destroyed_) ++n;
+  return n;
+}
+
+// --- Routines -----------------------------------------------------------------------------------
+
+RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
+  if (!routine) return {};
+  SceneObject& object = owner.Object();
+  if (!object.activeInHierarchy_) {
+    Log::Error(Concat("A routine of \"", object.Path(), "\" could not start: the object is not active"));
+    return {};
+  }
+  uint32_t index;
+  if (!freeRoutines_.empty()) {
+    index = freeRoutines_.back();
+    freeRoutines_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(routines_.size());
+    routines_.emplace_back();
+  }
+  RoutineSlot& slot = routines_[index];
+  slot.handle = routine.Release();
+  slot.owner = &owner;
+  slot.ownerId = object.Id();
+  slot.running = false;
+  slot.stopRequested = false;
+  slot.handle.promise().world = this;
+  RoutineHandle handle{index, slot.generation};
+  Resume(index);
+  return handle;
+}
+
+void World::Resume(uint32_t index) {
+  routines_[index].running = true;
+  Routine::Handle handle = routines_[index].handle;
+  handle.resume();  // may start routines: no references into routines_ across this call
+  RoutineSlot& slot = routines_[index];
+  slot.running = false;
+  if (handle.done() || slot.stopRequested) ReleaseRoutine(index);
+}
+
+void World::ReleaseRoutine(uint32_t index) {
+  RoutineSlot& slot = routines_[index];
+  if (!slot.handle) return;
+  Routine::Handle handle = slot.handle;
+  slot.handle = {};
+  slot.owner = nullptr;
+  slot.stopRequested = false;
+  if (++slot.generation == 0) slot.generation = 1;
+  freeRoutines_.push_back(index);
+  handle.destroy();
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+  if (handle.index >= routines_.size()) return;
+  RoutineSlot& slot = routines_[handle.index];
+  if (slot.generation != handle.generation || !slot.handle) return;
+  if (slot.running)
+    slot.stopRequested = true;  // it is on the stack: end it when it next suspends
+  else
+    ReleaseRoutine(handle.index);
+}
+
+void World::StopRoutinesOf(const Behaviour& owner) {
+  for (uint32_t i = 0; i < routines_.size(); ++i)
+    if (routines_[i].handle && routines_[i].owner == &owner) StopRoutine({i, routines_[i].generation});
+}
+
+bool World::IsRunning(RoutineHandle handle) const {
+  if (handle.index >= routines_.size()) return false;
+  const RoutineSlot& slot = routines_[handle.index];
+  return slot.generation == handle.generation && slot.handle && !slot.stopRequested;
+}
+
+void World::ResumeRoutines() {
+  size_t count = routines_.size();
+  for (uint32_t i = 0; i < count; ++i) {
+    RoutineSlot& slot = routines_[i];
+    if (!slot.handle || slot.running || slot.stopRequested) continue;
+    if (!ObjectRegistry::IsAlive(slot.ownerId)) {
+      ReleaseRoutine(i);
+      continue;
+    }
+    if (slot.handle.promise().WaitOver()) Resume(i);
+  }
+}
+
+// --- The frame ----------------------------------------------------------------------------------
+
+void World::DispatchContacts() {
+  contacts_.clear();
+  physics_->Step(contacts_);
+  auto deliver = [](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+    Collider2D* mine = self.Get();
+    if (!mine || !mine->IsLive()) return;
+    SceneObject& object = mine->Object();
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+      Collider2D* theirs = other.Get();
+      if (!self.Get() || !mine->IsLive() || !theirs || !theirs->IsLive()) return;
+      Component* component = object.Components()[i].get();
+      if (component->isBehaviour_ && component->live_) static_cast<Behaviour*>(component)->OnTriggerContact(*theirs);
+    }
+  };
+  for (auto& [a, b] : contacts_) {
+    deliver(a, b);
+    deliver(b, a);
+  }
+}
+
+void World::RunStartHooks() {
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {  // start hooks may add more
+    Behaviour* behaviour = pendingStart_[i];
+    if (!behaviour) continue;
+    pendingStart_[i] = nullptr;
+    behaviour->pendingStart_ = false;
+    if (behaviour->live_ && !behaviour->started_) {
+      behaviour->started_ = true;
+      behaviour->OnStart();
+    }
+  }
+  pendingStart_.clear();
+}
+
+void World::RunFrameSteps() {
+  size_t count = behaviours_.size();  // behaviours made during this phase wait for the next frame
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* behaviour = behaviours_[i];
+    if (behaviour && behaviour->live_ && behaviour->started_) behaviour->OnFrame();
+  }
+}
+
+void World::TickEngineComponents(float dt) {
+  ForEach<Ticking>([&](Ticking& t) {
+    if (dynamic_cast<Component&>(t).IsLive()) t.Tick(dt);
+  });
+}
+
+void World::Step(float dt) {
+  if (dt < 0.0f) dt = 0.0f;
+  inStep_ = true;
+  time_.Advance(dt);
+  input_.BeginFrame();
+  DispatchContacts();
+  RunStartHooks();
+  RunFrameSteps();
+  ResumeRoutines();
+  TickEngineComponents(dt);
+  RunDestroys();
+  CollectGarbage();
+  inStep_ = false;
+}
+
+}  // namespace lh

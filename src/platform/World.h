@@ -1,0 +1,212 @@
+// The world: owns every scene object, runs the frame, and holds the engine services.
+//
+// One frame (World::Step), in this order:
+//   1. time advances by the frame time step; input fed since the last frame becomes this frame's
+//   2. physics: colliders follow their transforms, contacts that began are reported to the
+//      behaviours of both objects (trigger contact hooks)
+//   3. start hooks of live behaviours that have not started (also those created in this phase)
+//   4. frame steps of started, live behaviours, in creation order; behaviours created during
+//      this phase wait for the next frame
+//   5. timed routines whose wait is over resume
+//   6. engine components advance (audio playback, particles, animators)
+//   7. objects marked for the end of the frame, or whose destroy delay ran out, are destroyed
+// Drawing happens after Step, in the backend.
+//
+// Changing the world while walking it is safe: new objects join at the next phase that takes
+// them; DestroyNow empties handles and lookups at once but frees memory only at the end of
+// the frame, so a behaviour may destroy its own object.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+#include "platform/Storage.h"
+#include "platform/Time.h"
+
+namespace lh {
+
+class Physics2D;
+class Collider2D;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world that static game operations (singleton lookups) search: the latest one made.
+  static World* Current();
+
+  // --- Services ---
+  Time& GetTime() { return time_; }
+  const Time& GetTime() const { return time_; }
+  Input& GetInput() { return input_; }
+  Random& GetRandom() { return random_; }
+  Physics2D& GetPhysics() { return *physics_; }
+  Assets& GetAssets() { return assets_; }
+  Storage& GetStorage() { return storage_; }
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+
+  // --- Making objects ---
+  // A new, active object with no components, at the root or under `parent`.
+  SceneObject& Create(std::string name, Transform* parent = nullptr);
+  // A stored template: never active, never found by lookups, only cloned.
+  SceneObject& CreateTemplate(std::string name, Transform* parent = nullptr);
+  // Copies the object tree with every component's authored fields, at `position` with no
+  // rotation, named after the original plus "(Clone)". Handles inside the tree are remapped
+  // to the copy. Creation hooks of the copy run before this returns.
+  SceneObject* Clone(const SceneObject& original, glm::vec3 position);
+  SceneObject* Clone(const Template& original, glm::vec3 position);
+
+  // --- Destroying ---
+  // At the end of this frame, or once `delaySeconds` of game time have passed.
+  void Destroy(SceneObject& object, float delaySeconds = 0.0f);
+  // At once: disable hooks run, handles go empty, lookups stop finding it.
+  void DestroyNow(SceneObject& object);
+
+  // --- Finding (active objects only) ---
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag);
+  // Fills `out` (cleared first) in creation order.
+  void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+  // The first component of class T on an active object, in creation order.
+  template <class T>
+  T* FindFirst() {
+    for (const IndexEntry& e : ClassIndexFor<T>().entries)
+      if (ObjectRegistry::IsAlive(e.owner) && e.owner_object->ActiveInHierarchy()) return dynamic_cast<T*>(e.component);
+    return nullptr;
+  }
+  // Calls fn(T&) for every component of class T (on active objects unless includeInactive).
+  template <class T, class Fn>
+  void ForEach(Fn&& fn, bool includeInactive = false) {
+    auto& entries = ClassIndexFor<T>().entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const IndexEntry e = entries[i];
+      if (!ObjectRegistry::IsAlive(e.owner)) continue;
+      if (!includeInactive && !e.owner_object->ActiveInHierarchy()) continue;
+      fn(*dynamic_cast<T*>(e.component));
+    }
+  }
+
+  // Root objects of the level, in creation order (templates excluded).
+  void Roots(std::vector<SceneObject*>& out) const;
+  // Every live object (templates excluded), in creation order.
+  size_t ObjectCount() const;
+
+  // --- The frame ---
+  void Step(float dt);
+  bool InStep() const { return inStep_; }
+
+  // --- Routines (through Behaviour) ---
+  RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Behaviour& owner);
+  bool IsRunning(RoutineHandle handle) const;
+
+  // --- Building (the level loader and the cloner) ---
+  // While a build is open, new roots stay inactive; EndBuild activates them in order.
+  void BeginBuild();
+  void EndBuild();
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  struct IndexEntry {
+    ObjectId owner;
+    SceneObject* owner_object;
+    Component* component;
+  };
+  struct ClassIndex {
+    std::type_index type;
+    bool (*matches)(Component*);
+    std::vector<IndexEntry> entries;
+  };
+  struct TagEntry {
+    ObjectId id;
+    SceneObject* object;
+  };
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct RoutineSlot {
+    Routine::Handle handle;
+    Behaviour* owner = nullptr;
+    ObjectId ownerId;
+    uint32_t generation = 1;
+    bool running = false;
+    bool stopRequested = false;
+  };
+  struct Delayed {
+    ObjectId id;
+    double due;
+  };
+
+  template <class T>
+  ClassIndex& ClassIndexFor() {
+    return ClassIndexFor(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+  }
+  ClassIndex& ClassIndexFor(std::type_index type, bool (*matches)(Component*));
+
+  SceneObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+  void ComponentAttached(SceneObject& object, Component& component);
+  void Propagate(SceneObject& object);
+  void CreateComponent(Component& component);
+  void UpdateLive(Component& component);
+  void SetEnabled(Component& component, bool enabled);
+  void TagChanged(SceneObject& object, const std::string& oldTag);
+  void RunStartHooks();
+  void RunFrameSteps();
+  void ResumeRoutines();
+  void TickEngineComponents(float dt);
+  void RunDestroys();
+  void DispatchContacts();
+  void Resume(uint32_t slotIndex);
+  void ReleaseRoutine(uint32_t slotIndex);
+  void CollectGarbage();
+  void Compact();
+
+  Time time_;
+  Input input_;
+  Random random_;
+  Storage storage_;
+  Assets assets_;
+  std::unique_ptr<Physics2D> physics_;
+  bool quitRequested_ = false;
+  bool inStep_ = false;
+  int buildDepth_ = 0;
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
+  std::vector<std::unique_ptr<SceneObject>> graveyard_;
+  std::vector<SceneObject*> building_;
+  std::vector<Behaviour*> behaviours_;  // creation order; null once destroyed
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<std::unique_ptr<ClassIndex>> classIndexes_;
+  std::unordered_map<std::string, std::vector<TagEntry>, StringHash, std::equal_to<>> tags_;
+  std::vector<ObjectId> endOfFrame_;
+  std::vector<Delayed> delayed_;
+  std::vector<RoutineSlot> routines_;
+  std::vector<uint32_t> freeRoutines_;
+  size_t destroyedSinceCompact_ = 0;
+  std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contacts_;
+};
+
+}  // namespace lh

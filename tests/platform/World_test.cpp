@@ -1,0 +1,261 @@
+// The lifecycle of behaviours, destroy timing, handles and lookups.
+#include "support/WorldFixture.h"
+
+namespace lhtest {
+namespace {
+
+using lh::Ref;
+using lh::SceneObject;
+
+class Lifecycle : public WorldTest {};
+
+TEST_F(Lifecycle, CreationThenStartThenFrameSteps) {
+  MakeProbe("A");
+  EXPECT_EQ(TakeEvents(), "A.create");  // at once, on an active object
+  Step();
+  EXPECT_EQ(TakeEvents(), "A.start A.frame");
+  Step();
+  EXPECT_EQ(TakeEvents(), "A.frame");
+}
+
+TEST_F(Lifecycle, FrameStepsRunInCreationOrder) {
+  MakeProbe("C");
+  MakeProbe("A");
+  MakeProbe("B");
+  Step();
+  TakeEvents();
+  Step();
+  EXPECT_EQ(TakeEvents(), "C.frame A.frame B.frame");
+}
+
+TEST_F(Lifecycle, InactiveObjectWaitsForItsFirstActivation) {
+  SceneObject& parent = world.Create("Parent");
+  parent.SetActive(false);
+  MakeProbe("Child", &parent.GetTransform());
+  Step(3);
+  EXPECT_EQ(TakeEvents(), "");
+  parent.SetActive(true);
+  EXPECT_EQ(TakeEvents(), "Child.create");
+  Step();
+  EXPECT_EQ(TakeEvents(), "Child.start Child.frame");
+}
+
+TEST_F(Lifecycle, ActiveFlagFollowsTheParentChain) {
+  SceneObject& a = world.Create("A");
+  SceneObject& b = world.Create("B", &a.GetTransform());
+  SceneObject& c = world.Create("C", &b.GetTransform());
+  b.SetActive(false);
+  EXPECT_TRUE(a.ActiveInHierarchy());
+  EXPECT_FALSE(c.ActiveInHierarchy());
+  EXPECT_TRUE(c.ActiveSelf());
+  a.SetActive(false);
+  b.SetActive(true);
+  EXPECT_FALSE(c.ActiveInHierarchy());
+  a.SetActive(true);
+  EXPECT_TRUE(c.ActiveInHierarchy());
+  // Re-parenting under an inactive object deactivates.
+  SceneObject& off = world.Create("Off");
+  off.SetActive(false);
+  c.GetTransform().SetParent(&off.GetTransform());
+  EXPECT_FALSE(c.ActiveInHierarchy());
+}
+
+TEST_F(Lifecycle, DisabledBehaviourIsCreatedButNotStartedOrStepped) {
+  SceneObject& o = world.Create("A");
+  o.SetActive(false);
+  Probe& p = o.AddComponent<Probe>();
+  p.SetEnabled(false);
+  o.SetActive(true);
+  Step(2);
+  EXPECT_EQ(TakeEvents(), "A.create");
+  p.SetEnabled(true);
+  Step();
+  EXPECT_EQ(TakeEvents(), "A.start A.frame");
+}
+
+TEST_F(Lifecycle, DisableHookOnDisableDeactivateAndDestroy) {
+  Probe& a = MakeProbe("A");
+  Probe& b = MakeProbe("B");
+  MakeProbe("C");
+  Step();
+  TakeEvents();
+  a.SetEnabled(false);
+  b.Object().SetActive(false);
+  world.DestroyNow(world.Find("C")->GetTransform().Object());
+  EXPECT_EQ(TakeEvents(), "A.disable B.disable C.disable");
+  // Disabled or inactive behaviours get no hook when they go further.
+  world.DestroyNow(a.Object());
+  world.DestroyNow(b.Object());
+  EXPECT_EQ(TakeEvents(), "");
+  // Start runs once only, even after a disable and enable.
+  Probe& d = MakeProbe("D");
+  Step();
+  d.SetEnabled(false);
+  d.SetEnabled(true);
+  Step();
+  EXPECT_EQ(TakeEvents(), "D.create D.start D.frame D.disable D.frame");
+}
+
+TEST_F(Lifecycle, ObjectsMadeDuringFrameStepsStartNextFrame) {
+  Probe& spawner = MakeProbe("Spawner");
+  spawner.onFrame = [this](Probe& self) {
+    if (world.GetTime().Frame() == 2) MakeProbe("Late");
+    (void)self;
+  };
+  Step();
+  TakeEvents();
+  Step();
+  EXPECT_EQ(TakeEvents(), "Spawner.frame Late.create");
+  Step();
+  EXPECT_EQ(TakeEvents(), "Late.start Spawner.frame Late.frame");
+}
+
+TEST_F(Lifecycle, StartHooksMayMakeObjectsThatStartInTheSameFrame) {
+  Probe& a = MakeProbe("A");
+  a.onStart = [this](Probe&) { MakeProbe("FromStart"); };
+  Step();
+  EXPECT_EQ(TakeEvents(), "A.create A.start FromStart.create FromStart.start A.frame FromStart.frame");
+}
+
+class Destroying : public WorldTest {};
+
+TEST_F(Destroying, AtTheEndOfTheFrame) {
+  Probe& victim = MakeProbe("Victim");
+  Probe& killer = MakeProbe("Killer");
+  Ref<SceneObject> handle = victim.Object();
+  killer.onFrame = [&](Probe&) {
+    if (world.GetTime().Frame() != 2) return;
+    world.Destroy(victim.Object());
+    EXPECT_NE(world.Find("Victim"), nullptr);  // still here for the rest of the frame
+  };
+  Step(2);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(world.Find("Victim"), nullptr);
+  Step();
+  EXPECT_EQ(TakeEvents(), "Victim.create Killer.create Victim.start Killer.start Victim.frame Killer.frame "
+                          "Victim.frame Killer.frame Victim.disable Killer.frame");
+}
+
+TEST_F(Destroying, NowEmptiesHandlesAndLookupsAtOnce) {
+  Probe& p = MakeProbe("Gone");
+  SceneObject& child = world.Create("Child", &p.GetTransform());
+  p.Object().SetTag("Enemy");
+  Ref<SceneObject> object = p.Object();
+  Ref<Probe> behaviour = p;
+  Ref<lh::Transform> childTransform = child.GetTransform();
+  world.DestroyNow(p.Object());
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(behaviour);
+  EXPECT_FALSE(childTransform);  // children go with their parent
+  EXPECT_EQ(world.FindWithTag("Enemy"), nullptr);
+  EXPECT_EQ(world.FindFirst<Probe>(), nullptr);
+  EXPECT_TRUE(object == Ref<SceneObject>());  // an empty handle equals one never set
+  Step();
+}
+
+TEST_F(Destroying, AfterADelayOfGameTime) {
+  dt = 0.1f;
+  SceneObject& o = world.Create("Timed");
+  Ref<SceneObject> handle = o;
+  world.Destroy(o, 0.5f);
+  Step(4);
+  EXPECT_TRUE(handle);
+  Step();
+  EXPECT_FALSE(handle);  // the fifth frame of 0.1 s
+}
+
+TEST_F(Destroying, ABehaviourMayDestroyItsOwnObjectNow) {
+  Probe& p = MakeProbe("Self");
+  p.onFrame = [this](Probe& self) {
+    world.DestroyNow(self.Object());
+    EXPECT_EQ(self.Name(), "Self");  // memory stays until the end of the frame
+  };
+  Step(2);
+  EXPECT_EQ(TakeEvents(), "Self.create Self.start Self.frame Self.disable");
+}
+
+TEST_F(Destroying, HandlesStayEmptyWhenTheSlotIsReused) {
+  Ref<SceneObject> old = world.Create("Old");
+  world.DestroyNow(*old.Get());
+  Step();
+  for (int i = 0; i < 10; ++i) world.Create("New");
+  EXPECT_FALSE(old);
+}
+
+class Finding : public WorldTest {};
+
+TEST_F(Finding, ByTagInCreationOrderActiveOnly) {
+  SceneObject& a = world.Create("A");
+  SceneObject& b = world.Create("B");
+  SceneObject& c = world.Create("C");
+  for (SceneObject* o : {&a, &b, &c}) o->SetTag("Enemy");
+  b.SetActive(false);
+  std::vector<SceneObject*> found;
+  world.FindAllWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{&a, &c}));
+  a.SetTag("Friend");
+  world.FindAllWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{&c}));
+  EXPECT_EQ(world.FindWithTag("Friend"), &a);
+  EXPECT_EQ(world.FindWithTag("Nobody"), nullptr);
+}
+
+struct Base : lh::Behaviour {};
+struct Derived : Base {};
+
+TEST_F(Finding, FirstBehaviourOfAClassIncludesDerivedClasses) {
+  SceneObject& off = world.Create("Off");
+  off.SetActive(false);
+  off.AddComponent<Derived>();
+  EXPECT_EQ(world.FindFirst<Base>(), nullptr);
+  SceneObject& on = world.Create("On");
+  Derived& d = on.AddComponent<Derived>();
+  EXPECT_EQ(world.FindFirst<Base>(), &d);
+  off.SetActive(true);
+  EXPECT_EQ(world.FindFirst<Base>(), off.GetComponent<Base>());  // created first
+  EXPECT_EQ(on.GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(Finding, ByNameAndInChildren) {
+  SceneObject& root = world.Create("Root");
+  SceneObject& mid = world.Create("Mid", &root.GetTransform());
+  SceneObject& leaf = world.Create("Leaf", &mid.GetTransform());
+  Probe& p = leaf.AddComponent<Probe>();
+  EXPECT_EQ(root.GetComponentInChildren<Probe>(), &p);
+  EXPECT_EQ(root.GetTransform().Find("Mid/Leaf"), &leaf.GetTransform());
+  EXPECT_EQ(root.GetTransform().Find("Leaf"), nullptr);  // direct children only
+  EXPECT_EQ(world.Find("Leaf"), &leaf);
+  mid.SetActive(false);
+  EXPECT_EQ(root.GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(root.GetComponentInChildren<Probe>(true), &p);
+  EXPECT_EQ(world.Find("Leaf"), nullptr);
+}
+
+TEST(TransformMath, WorldAndLocalSpace) {
+  lh::World world;
+  SceneObject& parent = world.Create("P");
+  SceneObject& child = world.Create("C", &parent.GetTransform());
+  lh::Transform& p = parent.GetTransform();
+  lh::Transform& c = child.GetTransform();
+  p.SetPosition({1, 2, 0});
+  p.SetRotationZ(90.0f);
+  p.SetLocalScale({2, 2, 1});
+  c.SetLocalPosition({1, 0, 0});
+  glm::vec3 pos = c.Position();
+  EXPECT_NEAR(pos.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(pos.y, 4.0f, 1e-5f);
+  // A rotation about z by 90 degrees turns up (0, 1) to (-1, 0).
+  EXPECT_NEAR(p.Up().x, -1.0f, 1e-5f);
+  EXPECT_NEAR(p.Up().y, 0.0f, 1e-5f);
+  c.Translate({1, 0, 0}, lh::Space::Self);  // along its own x, which points up in the world
+  EXPECT_NEAR(c.Position().y, 5.0f, 1e-4f);
+  c.Translate({1, 0, 0}, lh::Space::World);
+  EXPECT_NEAR(c.Position().x, 2.0f, 1e-4f);
+  c.SetParent(nullptr, true);
+  EXPECT_NEAR(c.Position().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(c.Position().y, 5.0f, 1e-4f);
+  EXPECT_NEAR(c.LocalScale().x, 2.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace lhtest
