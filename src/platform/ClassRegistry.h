@@ -78,7 +78,9 @@ T ArgAs(const OpArg& arg) {
   } else if constexpr (std::is_same_v<D, std::string>) {
     return std::holds_alternative<std::string>(arg) ? std::get<std::string>(arg) : std::string();
   } else {
-    return static_cast<D>(std::holds_alternative<int32_t>(arg) ? std::get<int32_t>(arg) : 0);
+    if (auto* i = std::get_if<int32_t>(&arg)) return static_cast<D>(*i);
+    if (auto* f = std::get_if<float>(&arg)) return static_cast<D>(static_cast<int32_t>(*f));
+    return static_cast<D>(0);
   }
 }
 

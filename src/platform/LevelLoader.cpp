@@ -29,7 +29,7 @@ std::string Show(const json& v) {
   switch (v.type()) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-    case json::value_t::string: return "\"" + v.get<std::string>() + "\"";
+    case json::value_t::string: return Concat("\"", v.get<std::string>(), "\"");
     case json::value_t::array: return "an array";
     case json::value_t::object: return "an object";
     default: return v.dump();

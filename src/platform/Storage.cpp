@@ -40,7 +40,7 @@ std::string DirectoryOf(const std::string& path) {
 
 void Storage::SetDataDirectory(std::string directory) {
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  if (directory.empty()) directory = ".";
+  if (directory.empty()) directory.assign(1, '.');
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (ec) Log::Error(Concat("Cannot create the data directory ", directory, ": ", ec.message()));

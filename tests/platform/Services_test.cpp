@@ -1,0 +1,194 @@
+// Input, random numbers, storage and the data components' own rules.
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "support/WorldFixture.h"
+
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Rendering.h"
+#include "platform/Storage.h"
+#include "platform/Ui.h"
+
+namespace lhtest {
+namespace {
+
+TEST(InputTest, EventsLastOneFrameAxesHoldTheirValue) {
+  lh::Input input;
+  input.PressButton("Jump");
+  input.ReleaseMouseButton(1);
+  input.SetAxis("Vertical", 2.0f);
+  EXPECT_FALSE(input.ButtonDown("Jump"));  // not before the frame begins
+  input.BeginFrame();
+  EXPECT_TRUE(input.ButtonDown("Jump"));
+  EXPECT_FALSE(input.ButtonDown("Fire1"));
+  EXPECT_TRUE(input.MouseButtonUp(1));
+  EXPECT_FALSE(input.MouseButtonUp(0));
+  EXPECT_FLOAT_EQ(input.Axis("Vertical"), 1.0f);  // clamped
+  input.BeginFrame();
+  EXPECT_FALSE(input.ButtonDown("Jump"));
+  EXPECT_FALSE(input.MouseButtonUp(1));
+  EXPECT_FLOAT_EQ(input.Axis("Vertical"), 1.0f);
+  EXPECT_FALSE(input.MouseButtonUp(7));
+}
+
+TEST(RandomTest, IntegerRangeExcludesMaxAndCoversTheRest) {
+  lh::Random random(42);
+  std::map<int, int> counts;
+  for (int i = 0; i < 30000; ++i) counts[random.Range(0, 3)]++;
+  ASSERT_EQ(counts.size(), 3u);
+  for (auto [value, n] : counts) {
+    EXPECT_GE(value, 0);
+    EXPECT_LT(value, 3);
+    EXPECT_NEAR(n, 10000, 500);
+  }
+  EXPECT_EQ(random.Range(5, 5), 5);
+  EXPECT_EQ(random.Range(5, 2), 5);
+  EXPECT_GE(random.Range(INT32_MIN, INT32_MAX), INT32_MIN);
+}
+
+TEST(RandomTest, FloatRangeStaysInsideBothEndsAndSeedsRepeat) {
+  lh::Random a(7), b(7), c(8);
+  float lo = 1.0f, hi = 0.0f;
+  bool differs = false;
+  for (int i = 0; i < 10000; ++i) {
+    float x = a.Range(0.9f, 1.1f);
+    EXPECT_EQ(x, b.Range(0.9f, 1.1f));
+    differs = differs || x != c.Range(0.9f, 1.1f);
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+    EXPECT_GE(x, 0.9f);
+    EXPECT_LE(x, 1.1f);
+  }
+  EXPECT_TRUE(differs);
+  EXPECT_LT(lo, 0.901f);
+  EXPECT_GT(hi, 1.099f);
+  EXPECT_EQ(a.Range(1.0f, 1.0f), 1.0f);
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  StorageTest() : dir(std::filesystem::temp_directory_path() / ("lanehop-storage-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir);
+    storage.SetDataDirectory(dir.string());
+  }
+  ~StorageTest() override { std::filesystem::remove_all(dir); }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  static std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+  std::filesystem::path dir;
+  lh::Storage storage;
+};
+
+TEST_F(StorageTest, ReplaceWritesWholeFilesAndReadRefusesOversizedOnes) {
+  EXPECT_TRUE(std::filesystem::is_directory(dir));  // made when set
+  std::string path = Path("save.bin");
+  EXPECT_FALSE(lh::Storage::Exists(path));
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("first version")));
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("second")));
+  auto read = lh::Storage::Read(path, 100);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, Bytes("second"));
+  EXPECT_FALSE(lh::Storage::Exists(path + ".tmp"));
+  std::string error;
+  EXPECT_FALSE(lh::Storage::Read(path, 3, &error));
+  EXPECT_NE(error.find("larger than 3 bytes"), std::string::npos);
+  EXPECT_FALSE(lh::Storage::Read(Path("missing"), 100, &error));
+}
+
+TEST_F(StorageTest, AFailedWriteLeavesTheOldFileWhole) {
+  std::string path = Path("save.bin");
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("precious")));
+  std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
+  lh::IoResult result = lh::Storage::ReplaceAtomically(path, Bytes("new"));
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.error.find("save.bin.tmp"), std::string::npos);
+  EXPECT_EQ(*lh::Storage::Read(path, 100), Bytes("precious"));
+}
+
+TEST_F(StorageTest, MoveAsideNeverOverwrites) {
+  std::string path = Path("save.bin");
+  for (const char* content : {"one", "two", "three"}) {
+    ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes(content)));
+    ASSERT_TRUE(lh::Storage::MoveAside(path, Path("save.bin.damaged")));
+  }
+  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged"), 100), Bytes("one"));
+  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged.1"), 100), Bytes("two"));
+  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged.2"), 100), Bytes("three"));
+  EXPECT_FALSE(lh::Storage::Exists(path));
+}
+
+class Components : public WorldTest {};
+
+TEST_F(Components, AudioChannelPlaysForTheClipLengthAtItsPitch) {
+  lh::AudioChannel::SetRecording(true);
+  lh::AudioChannel& channel = world.Create("Speaker").AddComponent<lh::AudioChannel>();
+  channel.Play();
+  EXPECT_FALSE(channel.IsPlaying());  // no clip, nothing plays
+  channel.clip = lh::SoundClip::Make("boom", 1.0f);
+  channel.SetPitch(2.0f);
+  channel.SetVolume(1.5f);
+  EXPECT_FLOAT_EQ(channel.Volume(), 1.0f);
+  channel.Play();
+  dt = 0.1f;
+  Step(4);
+  EXPECT_TRUE(channel.IsPlaying());
+  Step(1);
+  EXPECT_FALSE(channel.IsPlaying());  // 1 s of sound at double speed
+  ASSERT_EQ(channel.History().size(), 2u);
+  EXPECT_EQ(channel.History()[1].clip, "boom");
+  EXPECT_FLOAT_EQ(channel.History()[1].pitch, 2.0f);
+  lh::AudioChannel::SetRecording(false);
+}
+
+TEST_F(Components, SliderKeepsItsValueInRangeAndReportsChanges) {
+  lh::SceneObject& ui = world.Create("Volume");
+  Probe& listener = ui.AddComponent<Probe>();
+  lh::Slider& slider = ui.AddComponent<lh::Slider>();
+  lh::OperationCall call;
+  call.target = ui;
+  call.cls = lh::ClassRegistry::Global().Find("Probe");
+  call.op = call.cls->FindOperation("PokeWith");
+  slider.onValueChanged.push_back(call);
+  slider.SetRange(0.0f, 10.0f);
+  TakeEvents();
+  slider.SetValue(12.0f);
+  EXPECT_FLOAT_EQ(slider.Value(), 10.0f);
+  slider.SetValue(10.0f);  // unchanged: no report
+  slider.SetValue(-3.0f);
+  EXPECT_FLOAT_EQ(slider.NormalizedValue(), 0.0f);
+  EXPECT_EQ(TakeEvents(), "Volume.poke 10 Volume.poke 0");
+  (void)listener;
+}
+
+TEST_F(Components, ParticlesPlayStopAndClearWithTheirChildren) {
+  lh::SceneObject& root = world.Create("FX");
+  lh::ParticleEffect& parent = root.AddComponent<lh::ParticleEffect>();
+  lh::ParticleEffect& child = world.Create("Sparks", &root.GetTransform()).AddComponent<lh::ParticleEffect>();
+  EXPECT_TRUE(parent.IsPlaying());  // plays on awake
+  parent.Stop();
+  EXPECT_FALSE(child.IsPlaying());
+  parent.emissionRate = 100.0f;
+  parent.Play(false);
+  EXPECT_TRUE(parent.IsPlaying());
+  EXPECT_FALSE(child.IsPlaying());
+  Step(10);
+  EXPECT_FALSE(parent.Particles().empty());
+  parent.Stop(true);
+  EXPECT_FALSE(parent.IsPlaying());
+  EXPECT_FALSE(parent.Particles().empty());  // living particles fade out
+  parent.Clear();
+  EXPECT_TRUE(parent.Particles().empty());
+}
+
+TEST_F(Components, TextureOffsetOnlyForTheMainTexture) {
+  lh::SpriteDisplay& sprite = world.Create("Sky").AddComponent<lh::SpriteDisplay>();
+  sprite.SetTextureOffset("_MainTex", {0.25f, 0});
+  EXPECT_EQ(sprite.TextureOffset("_MainTex"), glm::vec2(0.25f, 0));
+  EXPECT_EQ(sprite.TextureOffset("_BumpMap"), glm::vec2(0));
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lhtest
