@@ -34,7 +34,7 @@ $(ASAN)/CMakeCache.txt:
 asan: setup $(ASAN)/CMakeCache.txt
 	@cmake --build $(ASAN) -j $(JOBS) --target lanehop_tests
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS)
 
 bench: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null

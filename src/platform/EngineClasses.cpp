@@ -8,11 +8,12 @@
 namespace lh {
 
 void RegisterEngineClasses(ClassRegistry& registry) {
+  registry.Add<Camera>("Camera");
   registry.Add<SpriteDisplay>("SpriteDisplay");
   registry.Add<ParticleEffect>("ParticleEffect");
   registry.Add<Animator>("Animator");
   registry.Add<Collider2D>("Collider2D");
-  registry.Add<AudioChannel>("AudioChannel");
+  registry.Add<AudioChannel>("AudioChannel").Op("Play", &AudioChannel::Play).Op("Stop", &AudioChannel::Stop);
   registry.Add<Canvas>("Canvas");
   registry.Add<UIRect>("UIRect");
   registry.Add<TextLabel>("TextLabel");

@@ -9,6 +9,11 @@
 
 namespace lh {
 
+void Camera::Authored(Fields& f) {
+  f("halfHeight", halfHeight);
+  f("background", background);
+}
+
 // --- Renderer -----------------------------------------------------------------------------------
 
 glm::vec2 Renderer::TextureOffset(std::string_view property) const {

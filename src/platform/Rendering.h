@@ -17,6 +17,15 @@
 
 namespace lh {
 
+// The view of the world: an orthographic camera at its object's position, showing
+// `halfHeight` world units above and below, 16:9 wide. The first live camera is used.
+class Camera : public Component {
+ public:
+  float halfHeight = 4.5f;
+  Color background{0.08f, 0.09f, 0.14f, 1.0f};
+  void Authored(Fields& f) override;
+};
+
 // A render part: anything drawn in the world. Switched on and off with SetEnabled.
 class Renderer : public Component {
  public:

@@ -1,0 +1,116 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace lh::app {
+namespace {
+
+template <class T>
+bool Number(std::string_view text, T& out) {
+  if (text.empty()) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    // std::from_chars for floats needs GCC 11+, which we have; it also refuses "1e", "nan" spelled oddly.
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+  } else {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+  }
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: lanehop [options]\n"
+         "  (no options)        play in a window\n"
+         "  --headless          no window, no sound, fixed time step, as fast as possible\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of game time\n"
+         "  --dt S              time step of a headless frame (default 1/60)\n"
+         "  --seed N            seed of the random numbers\n"
+         "  --data-dir DIR      where progress is saved (default: the per-user data directory)\n"
+         "  --level FILE        the level to run (default: assets/level.json)\n"
+         "  --assets DIR        the assets directory\n"
+         "  --input FILE        scripted input: lines of \"FRAME press NAME\", \"FRAME release BUTTON\",\n"
+         "                      \"FRAME axis NAME VALUE\" or \"FRAME click OBJECT/PATH\"\n"
+         "  --autoplay          let the bot play\n"
+         "  --state-out FILE    write a JSON report of the game at exit\n"
+         "  --screenshot FILE   save the last frame as PNG\n"
+         "  --window WxH        window size (default 1280x720)\n"
+         "  --fullscreen        start fullscreen (F11 toggles)\n"
+         "  --software          draw with the software renderer\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    auto bad = [&](std::string_view v) {
+      error = "bad value for " + std::string(arg) + ": " + std::string(v);
+      return false;
+    };
+    std::string_view v;
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--software") {
+      o.software = true;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--frames") {
+      int64_t n = 0;
+      if (!value(v)) return false;
+      if (!Number(v, n) || n < 0) return bad(v);
+      o.frames = n;
+    } else if (arg == "--seconds") {
+      double s = 0;
+      if (!value(v)) return false;
+      if (!Number(v, s) || s < 0) return bad(v);
+      o.seconds = s;
+    } else if (arg == "--dt") {
+      float dt = 0;
+      if (!value(v)) return false;
+      if (!Number(v, dt) || dt <= 0.0f || dt > 1.0f) return bad(v);
+      o.dt = dt;
+    } else if (arg == "--seed") {
+      uint64_t seed = 0;
+      if (!value(v)) return false;
+      if (!Number(v, seed)) return bad(v);
+      o.seed = seed;
+    } else if (arg == "--window") {
+      if (!value(v)) return false;
+      size_t x = v.find('x');
+      if (x == std::string_view::npos || !Number(v.substr(0, x), o.width) || !Number(v.substr(x + 1), o.height) ||
+          o.width < 160 || o.height < 90 || o.width > 16384 || o.height > 16384)
+        return bad(v);
+    } else if (arg == "--data-dir" || arg == "--level" || arg == "--assets" || arg == "--input" ||
+               arg == "--state-out" || arg == "--screenshot") {
+      if (!value(v)) return false;
+      if (v.empty()) return bad(v);
+      std::string s(v);
+      if (arg == "--data-dir") o.dataDir = s;
+      if (arg == "--level") o.level = s;
+      if (arg == "--assets") o.assets = s;
+      if (arg == "--input") o.inputFile = s;
+      if (arg == "--state-out") o.stateOut = s;
+      if (arg == "--screenshot") o.screenshot = s;
+    } else {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace lh::app

@@ -1,0 +1,32 @@
+// The command line of `lanehop`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lh::app {
+
+struct Options {
+  bool headless = false;
+  std::optional<int64_t> frames;   // stop after this many frames
+  std::optional<double> seconds;   // stop after this much game time
+  float dt = 1.0f / 60.0f;         // the fixed time step of headless runs
+  std::optional<uint64_t> seed;    // else a fixed seed headless, a fresh one on the desktop
+  std::string dataDir;             // else the per-user directory
+  std::string level;               // else assets/level.json
+  std::string assets;              // else the game's assets directory
+  std::string inputFile;           // scripted input
+  bool autoplay = false;
+  std::string stateOut;            // JSON state report at exit
+  std::string screenshot;          // PNG of the last frame
+  bool software = false;           // software rendering on the desktop
+  bool fullscreen = false;
+  int width = 1280, height = 720;  // window size
+};
+
+// Parses argv; on a mistake returns false with `error` saying what was wrong.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+const char* Usage();
+
+}  // namespace lh::app

@@ -1,0 +1,107 @@
+#include "app/ScriptedInput.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+namespace lh::app {
+
+bool ScriptedInput::Load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot open the input file";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+bool ScriptedInput::Parse(const std::string& text, const std::string& name, std::string& error) {
+  source_ = name;
+  events_.clear();
+  next_ = 0;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    Event e{};
+    e.line = number;
+    std::string verb;
+    if (!(words >> e.frame)) {
+      if (words.eof() && line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      error = Concat(name, " line ", number, ": expected a frame number first");
+      return false;
+    }
+    bool ok = e.frame >= 1 && static_cast<bool>(words >> verb);
+    if (ok && verb == "press") {
+      e.kind = Event::Kind::Press;
+      ok = static_cast<bool>(words >> e.name);
+    } else if (ok && verb == "release") {
+      e.kind = Event::Kind::Release;
+      int button = -1;
+      ok = static_cast<bool>(words >> button) && button >= 0 && button <= 2;
+      e.value = static_cast<float>(button);
+    } else if (ok && verb == "axis") {
+      e.kind = Event::Kind::Axis;
+      ok = static_cast<bool>(words >> e.name >> e.value);
+    } else if (ok && verb == "click") {
+      e.kind = Event::Kind::Click;
+      ok = static_cast<bool>(words >> e.name);
+    } else {
+      ok = false;
+    }
+    std::string extra;
+    if (!ok || (words >> extra)) {
+      error = Concat(name, " line ", number, ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH");
+      return false;
+    }
+    events_.push_back(std::move(e));
+  }
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return true;
+}
+
+void ScriptedInput::Apply(int64_t frame, World& world) {
+  Input& input = world.GetInput();
+  while (next_ < events_.size() && events_[next_].frame <= frame) {
+    const Event& e = events_[next_++];
+    if (e.frame < frame) continue;  // a frame that never ran (the run started later)
+    switch (e.kind) {
+      case Event::Kind::Press: input.PressButton(e.name); break;
+      case Event::Kind::Release: input.ReleaseMouseButton(static_cast<int>(e.value)); break;
+      case Event::Kind::Axis: input.SetAxis(e.name, e.value); break;
+      case Event::Kind::Click: {
+        std::vector<SceneObject*> roots;
+        world.Roots(roots);
+        std::string_view path = e.name;
+        std::string_view first = path.substr(0, path.find('/'));
+        Button* button = nullptr;
+        for (SceneObject* root : roots) {
+          if (root->Name() != first) continue;
+          SceneObject* target = root;
+          if (first.size() < path.size()) {
+            Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
+            target = t ? &t->Object() : nullptr;
+          }
+          if (target && (button = target->GetComponent<Button>())) break;
+        }
+        if (!button)
+          Log::Error(Concat(source_, " line ", e.line, ": no button at ", e.name));
+        else if (!button->IsLive() || !button->interactable)
+          Log::Info(Concat(source_, " line ", e.line, ": the button at ", e.name, " cannot be clicked now"));
+        else
+          button->Click();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace lh::app

@@ -1,0 +1,42 @@
+// Input from a file, for tests and recorded runs. One event per line, at a frame number
+// (the first frame is 1), applied just before that frame is stepped:
+//
+//   # comments and blank lines are skipped
+//   30 press Jump          a named button pressed this frame
+//   45 release 0           a mouse button released this frame
+//   50 axis Vertical -1    an axis value (held until changed)
+//   60 click Canvas/Menu/Play   a click on the button at that object path
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lh {
+class World;
+}
+
+namespace lh::app {
+
+class ScriptedInput {
+ public:
+  // Reads the file; false with `error` (naming the file and line) when it cannot.
+  bool Load(const std::string& path, std::string& error);
+  bool Parse(const std::string& text, const std::string& name, std::string& error);
+  // Feeds the events of `frame` into the world.
+  void Apply(int64_t frame, World& world);
+
+ private:
+  struct Event {
+    int64_t frame;
+    enum class Kind { Press, Release, Axis, Click } kind;
+    std::string name;
+    float value;
+    int line;
+  };
+  std::vector<Event> events_;
+  size_t next_ = 0;
+  std::string source_;
+};
+
+}  // namespace lh::app

@@ -1,0 +1,326 @@
+#include "platform/sdl/Desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "platform/sdl/Painter.h"
+
+namespace lh::sdl {
+namespace {
+
+constexpr float kStickDeadZone = 0.25f;
+constexpr uint32_t kTwoFingerTapMs = 400;
+
+bool SavePng(SDL_Surface* surface, const std::string& path, std::string* error) {
+  if (IMG_SavePNG(surface, path.c_str()) != 0) {
+    if (error) *error = Concat("cannot write ", path, ": ", IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Desktop::Input {
+  Ref<SceneObject> pressed;  // the control a press began on
+  Ref<SceneObject> hovered;
+  bool resumeOnRelease = false;
+
+  struct Finger {
+    SDL_FingerID id;
+    glm::vec2 at;
+  };
+  std::vector<Finger> fingers;
+  size_t mostFingers = 0;
+  uint32_t gestureStart = 0;
+
+  std::vector<SDL_GameController*> controllers;
+
+  ~Input() {
+    for (SDL_GameController* c : controllers) SDL_GameControllerClose(c);
+  }
+};
+
+std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string& assetRoot, std::string* error) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = Concat("no display: ", SDL_GetError());
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Info(Concat("Game controllers are not available: ", SDL_GetError()));
+  IMG_Init(IMG_INIT_PNG);
+
+  std::unique_ptr<Desktop> desktop(new Desktop());
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  desktop->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+  if (!desktop->window_) {
+    if (error) *error = Concat("cannot open a window: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(desktop->window_, 320, 180);
+  if (!options.software)
+    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!desktop->renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!desktop->renderer_) {
+    if (error) *error = Concat("cannot draw in the window: ", SDL_GetError());
+    return nullptr;
+  }
+  desktop->painter_ = std::make_unique<Painter>(desktop->renderer_, assetRoot);
+  desktop->input_ = std::make_unique<Input>();
+  return desktop;
+}
+
+Desktop::~Desktop() {
+  input_.reset();
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Desktop::PumpEvents(World& world, const UiLayout& layout) {
+  lh::Input& game = world.GetInput();
+  Input& in = *input_;
+  int ow = 1, oh = 1, ww = 1, wh = 1;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  // Window points to output pixels (they differ on HiDPI screens), then to UI reference pixels.
+  auto reference = [&](float x, float y) { return painter_->ToReference({x * ow / ww, y * oh / wh}); };
+  auto controlAt = [&](glm::vec2 ref) -> SceneObject* {
+    const UiNode* node = layout.ControlAt(ref);
+    return node ? node->object : nullptr;
+  };
+  auto dragSlider = [&](SceneObject* object, glm::vec2 ref) {
+    Slider* slider = object ? object->GetComponent<Slider>() : nullptr;
+    const UiNode* node = object ? layout.NodeOf(*object) : nullptr;
+    if (!slider || !node || node->box.Size().x <= 0.0f) return;
+    float t = std::clamp((ref.x - node->box.min.x) / node->box.Size().x, 0.0f, 1.0f);
+    slider->SetValue(slider->MinValue() + t * (slider->MaxValue() - slider->MinValue()));
+  };
+  // A press that began on a control ends there: a click if released on it, never a game tap.
+  auto press = [&](glm::vec2 ref) {
+    SceneObject* control = controlAt(ref);
+    in.pressed = control;
+    dragSlider(control, ref);
+    return control != nullptr;
+  };
+  auto release = [&](glm::vec2 ref, int gameButton) {
+    if (SceneObject* pressed = in.pressed.Get()) {
+      in.pressed.Reset();
+      if (Button* b = pressed->GetComponent<Button>(); b && controlAt(ref) == pressed) b->Click();
+      return;
+    }
+    game.ReleaseMouseButton(gameButton);
+  };
+  auto resumeIfPaused = [&]() {
+    if (!paused_) return false;
+    in.resumeOnRelease = true;
+    return true;
+  };
+
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closeRequested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) paused_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_F11) {
+          bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          break;
+        }
+        if (paused_) {
+          paused_ = false;  // the key that plays on does nothing else
+          break;
+        }
+        if (key == SDLK_ESCAPE) paused_ = true;
+        if (key == SDLK_SPACE || key == SDLK_UP || key == SDLK_w) game.PressButton("Jump");
+        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) game.ReleaseMouseButton(1);
+        if (key == SDLK_LCTRL || key == SDLK_RCTRL) game.PressButton("Fire1");
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || resumeIfPaused()) break;
+        if (e.button.button == SDL_BUTTON_LEFT) press(reference(float(e.button.x), float(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        glm::vec2 ref = reference(float(e.motion.x), float(e.motion.y));
+        in.hovered = controlAt(ref);
+        if ((e.motion.state & SDL_BUTTON_LMASK) && in.pressed) dragSlider(in.pressed.Get(), ref);
+        break;
+      }
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        if (in.resumeOnRelease) {
+          in.resumeOnRelease = false;
+          paused_ = false;
+          break;
+        }
+        if (paused_) break;
+        if (e.button.button == SDL_BUTTON_LEFT) release(reference(float(e.button.x), float(e.button.y)), 0);
+        if (e.button.button == SDL_BUTTON_RIGHT) game.ReleaseMouseButton(1);
+        break;
+      case SDL_FINGERDOWN: {
+        glm::vec2 ref = reference(e.tfinger.x * ww, e.tfinger.y * wh);
+        if (in.fingers.empty()) {
+          in.gestureStart = e.tfinger.timestamp;
+          in.mostFingers = 0;
+          if (!resumeIfPaused()) press(ref);
+        }
+        in.fingers.push_back({e.tfinger.fingerId, ref});
+        in.mostFingers = std::max(in.mostFingers, in.fingers.size());
+        break;
+      }
+      case SDL_FINGERMOTION:
+        for (auto& f : in.fingers)
+          if (f.id == e.tfinger.fingerId) f.at = reference(e.tfinger.x * ww, e.tfinger.y * wh);
+        if (in.fingers.size() == 1 && in.pressed) dragSlider(in.pressed.Get(), in.fingers[0].at);
+        break;
+      case SDL_FINGERUP: {
+        glm::vec2 ref = reference(e.tfinger.x * ww, e.tfinger.y * wh);
+        std::erase_if(in.fingers, [&](const Input::Finger& f) { return f.id == e.tfinger.fingerId; });
+        if (!in.fingers.empty()) break;
+        // The gesture is over: one finger is a tap, two together a super jump.
+        if (in.resumeOnRelease) {
+          in.resumeOnRelease = false;
+          paused_ = false;
+        } else if (!paused_ && in.mostFingers >= 2) {
+          bool quick = e.tfinger.timestamp - in.gestureStart <= kTwoFingerTapMs;
+          if (!in.pressed && quick) game.ReleaseMouseButton(1);
+          in.pressed.Reset();
+        } else if (!paused_) {
+          release(ref, 0);
+        }
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) in.controllers.push_back(c);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(in.controllers, [&](SDL_GameController* c) {
+          if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+          SDL_GameControllerClose(c);
+          return true;
+        });
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (paused_) {
+          paused_ = false;
+          break;
+        }
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A: game.PressButton("Jump"); break;
+          case SDL_CONTROLLER_BUTTON_B: game.ReleaseMouseButton(1); break;
+          case SDL_CONTROLLER_BUTTON_X: game.PressButton("Fire1"); break;
+          case SDL_CONTROLLER_BUTTON_START: paused_ = true; break;
+          default: break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The vertical axis: keys first, else the left stick (up is negative on a stick).
+  const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+  float axis = float((keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W]) - (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S]));
+  if (axis == 0.0f) {
+    for (SDL_GameController* c : in.controllers) {
+      float stick = -SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;
+      if (std::abs(stick) > kStickDeadZone) axis = stick;
+    }
+  }
+  game.SetAxis("Vertical", axis);
+  painter_->SetPointerState(in.hovered.Get(), in.pressed.Get());
+}
+
+void Desktop::Draw(World& world, const UiLayout& layout) {
+  painter_->Draw(world, layout);
+  if (paused_) painter_->DrawPauseOverlay();
+}
+
+void Desktop::Present() { SDL_RenderPresent(renderer_); }
+
+bool Desktop::SaveScreenshot(const std::string& path, std::string* error) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  if (!ok && error) *error = Concat("cannot read the frame: ", SDL_GetError());
+  ok = ok && SavePng(surface, path, error);
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+std::string UserDataDirectory(std::string* error) {
+  char* pref = SDL_GetPrefPath("", "lanehop");
+  if (!pref) {
+    if (error) *error = SDL_GetError();
+    return {};
+  }
+  std::string dir = pref;
+  SDL_free(pref);
+  return dir;
+}
+
+double Seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+
+void Sleep(double seconds) {
+  if (seconds > 0.0) SDL_Delay(static_cast<uint32_t>(seconds * 1000.0));
+}
+
+bool SaveOffscreenScreenshot(World& world, const std::string& assetRoot, int width, int height,
+                             const std::string& path, std::string* error) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok = false;
+  if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+    {
+      Painter painter(renderer, assetRoot);
+      UiLayout layout;
+      layout.Build(world);
+      painter.Draw(world, layout);
+      SDL_RenderPresent(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    ok = SavePng(surface, path, error);
+  } else if (error) {
+    *error = SDL_GetError();
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace lh::sdl

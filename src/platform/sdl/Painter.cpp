@@ -1,0 +1,384 @@
+#include "platform/sdl/Painter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Rendering.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "platform/sdl/RichText.h"
+#include "platform/sdl/Textures.h"
+
+namespace lh::sdl {
+namespace {
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void Tint(SDL_Texture* texture, const Color& c) {
+  SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(texture, Byte(c.a));
+}
+
+void FillRect(SDL_Renderer* r, const SDL_FRect& rect, const Color& c) {
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+  SDL_RenderFillRectF(r, &rect);
+}
+
+SDL_Vertex Vertex(float x, float y, const Color& c, float u = 0, float v = 0) {
+  return SDL_Vertex{{x, y}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {u, v}};
+}
+
+}  // namespace
+
+struct Painter::Impl {
+  Impl(SDL_Renderer* r, std::string root) : renderer(r), textures(r, std::move(root)), text(r) {}
+
+  SDL_Renderer* renderer;
+  TextureCache textures;
+  TextCache text;
+  const SceneObject* hovered = nullptr;
+  const SceneObject* pressed = nullptr;
+
+  // The view of this frame.
+  Viewport vp;
+  glm::vec2 camera{0.0f};
+  float ppu = 1.0f;   // output pixels per world unit
+  float ui = 1.0f;    // output pixels per reference pixel
+
+  struct Item {
+    Renderer* renderer;
+    int32_t order;
+    float z;
+    size_t sequence;
+  };
+  std::vector<Item> items;
+  std::vector<SDL_Vertex> vertices;
+
+  glm::vec2 ToScreen(glm::vec2 w) const {
+    return {vp.x + vp.w * 0.5f + (w.x - camera.x) * ppu, vp.y + vp.h * 0.5f - (w.y - camera.y) * ppu};
+  }
+  SDL_FRect ToScreen(const UiBox& box) const {
+    return {vp.x + box.min.x * ui, vp.y + (UiLayout::kReference.y - box.max.y) * ui, box.Size().x * ui,
+            box.Size().y * ui};
+  }
+
+  void DrawWorld(World& world);
+  void DrawSprite(SpriteDisplay& sprite);
+  void DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling);
+  void DrawParticles(ParticleEffect& effect);
+  void DrawUi(const UiLayout& layout);
+  void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
+  void DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha);
+  void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
+};
+
+Painter::Painter(SDL_Renderer* renderer, std::string assetRoot)
+    : impl_(std::make_unique<Impl>(renderer, std::move(assetRoot))) {}
+Painter::~Painter() = default;
+
+void Painter::SetPointerState(const SceneObject* hovered, const SceneObject* pressed) {
+  impl_->hovered = hovered;
+  impl_->pressed = pressed;
+}
+
+glm::vec2 Painter::ToReference(glm::vec2 p) const {
+  float scale = UiLayout::kReference.x / static_cast<float>(viewport_.w);
+  return {(p.x - viewport_.x) * scale, UiLayout::kReference.y - (p.y - viewport_.y) * scale};
+}
+
+void Painter::Draw(World& world, const UiLayout& layout) {
+  Impl& im = *impl_;
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(im.renderer, &ow, &oh);
+  // Letterbox to 16:9, bars black.
+  Viewport vp;
+  if (ow * 9 > oh * 16) {
+    vp.h = oh;
+    vp.w = std::max(1, static_cast<int>(std::lround(oh * 16.0 / 9.0)));
+    vp.x = (ow - vp.w) / 2;
+  } else {
+    vp.w = ow;
+    vp.h = std::max(1, static_cast<int>(std::lround(ow * 9.0 / 16.0)));
+    vp.y = (oh - vp.h) / 2;
+  }
+  viewport_ = im.vp = vp;
+  im.ui = vp.w / UiLayout::kReference.x;
+
+  SDL_RenderSetClipRect(im.renderer, nullptr);
+  SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(im.renderer);
+  SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
+  SDL_RenderSetClipRect(im.renderer, &clip);
+  im.DrawWorld(world);
+  im.DrawUi(layout);
+  im.textures.EndFrame();
+  im.text.EndFrame();
+}
+
+void Painter::DrawPauseOverlay() {
+  Impl& im = *impl_;
+  SDL_FRect all{static_cast<float>(im.vp.x), static_cast<float>(im.vp.y), static_cast<float>(im.vp.w),
+                static_cast<float>(im.vp.h)};
+  FillRect(im.renderer, all, Color(0.0f, 0.0f, 0.0f, 0.6f));
+  TextLabel title;
+  title.text = "Paused";
+  title.fontSize = 120.0f;
+  title.bold = true;
+  im.DrawText(title, {all.x, all.y + all.h * 0.3f, all.w, all.h * 0.2f}, 1.0f, false);
+  TextLabel hint;
+  hint.text = "Tap or press any key to play on";
+  hint.fontSize = 48.0f;
+  im.DrawText(hint, {all.x, all.y + all.h * 0.52f, all.w, all.h * 0.1f}, 1.0f, false);
+}
+
+// --- The world ------------------------------------------------------------------------------------
+
+void Painter::Impl::DrawWorld(World& world) {
+  Camera* cam = world.FindFirst<Camera>();
+  if (cam && !cam->IsLive()) cam = nullptr;
+  float halfHeight = cam && cam->halfHeight > 0.0f ? cam->halfHeight : 4.5f;
+  camera = cam ? glm::vec2(cam->GetTransform().Position()) : glm::vec2(0.0f);
+  ppu = vp.h / (2.0f * halfHeight);
+  Color background = cam ? cam->background : Color(0.08f, 0.09f, 0.14f, 1.0f);
+  FillRect(renderer, {float(vp.x), float(vp.y), float(vp.w), float(vp.h)}, Color(glm::vec3(background), 1.0f));
+
+  items.clear();
+  size_t sequence = 0;
+  world.ForEach<Renderer>([&](Renderer& r) {
+    if (r.IsLive()) items.push_back({&r, r.sortingOrder, r.GetTransform().Position().z, sequence++});
+  });
+  // Lower sorting order first; within one order, farther (larger z) first; then creation order.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;
+    return a.sequence < b.sequence;
+  });
+  for (const Item& item : items) {
+    if (auto* sprite = dynamic_cast<SpriteDisplay*>(item.renderer))
+      DrawSprite(*sprite);
+    else if (auto* effect = dynamic_cast<ParticleEffect*>(item.renderer))
+      DrawParticles(*effect);
+  }
+}
+
+void Painter::Impl::DrawSprite(SpriteDisplay& display) {
+  const Transform& t = display.GetTransform();
+  glm::vec3 scale = t.LossyScale();
+  Color color = display.color;
+  const SpriteRef* picture = &display.sprite;
+  if (const Animator* animator = display.Object().GetComponent<Animator>(); animator && animator->IsLive()) {
+    scale *= animator->ScaleFactor();
+    color *= animator->Tint();
+    if (const SpriteRef* frame = animator->Frame(); frame && *frame) picture = frame;
+  }
+  if (!*picture) return;
+  glm::vec2 size = display.size * glm::abs(glm::vec2(scale));
+  float w = size.x * ppu, h = size.y * ppu;
+  if (w < 0.5f || h < 0.5f || color.a <= 0.0f) return;
+  glm::vec2 centre = ToScreen(glm::vec2(t.Position()));
+  SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+  glm::vec2 offset = display.TextureOffset("_MainTex");
+  glm::vec2 tiling = glm::max(display.tiling, glm::vec2(0.01f));
+  bool tiled = offset != glm::vec2(0.0f) || tiling != glm::vec2(1.0f);
+  int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : w));
+  int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : h));
+  SDL_Texture* texture = textures.Sprite((*picture)->Path(), tw, th, tiled);
+  if (!texture) return;
+  Tint(texture, color);
+  if (tiled) {
+    DrawTiled(texture, dst, offset, tiling);
+    return;
+  }
+  int flip = SDL_FLIP_NONE;
+  if ((scale.x < 0.0f) != display.flipX) flip |= SDL_FLIP_HORIZONTAL;
+  if (scale.y < 0.0f) flip |= SDL_FLIP_VERTICAL;
+  // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
+  SDL_RenderCopyExF(renderer, texture, nullptr, &dst, -t.RotationZ(), nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+// A repeating picture seen through the rectangle, shifted by the texture offset (which wraps).
+// Scrolling backgrounds are upright, so tiled sprites are drawn without rotation.
+void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling) {
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  auto pieces = [](float start, float span, auto&& fn) {
+    float u = start, end = start + span;
+    for (int guard = 0; u < end - 1e-5f && guard < 64; ++guard) {
+      float fraction = u - std::floor(u);
+      float piece = std::min(1.0f - fraction, end - u);
+      fn(fraction, piece, u - start);
+      u += piece;
+    }
+  };
+  pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
+    pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
+      // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
+      // sides so neighbouring pieces meet without a seam.
+      int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
+      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)), sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
+      int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
+      int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
+      int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
+      int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
+      SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+      SDL_Rect piece{dx0, dy0, dx1 - dx0, dy1 - dy0};
+      SDL_RenderCopy(renderer, texture, &src, &piece);
+    });
+  });
+}
+
+void Painter::Impl::DrawParticles(ParticleEffect& effect) {
+  if (effect.Particles().empty()) return;
+  SDL_Texture* texture = nullptr;
+  if (effect.sprite) {
+    int px = std::max(4, static_cast<int>(effect.startSize * ppu));
+    texture = textures.Sprite(effect.sprite->Path(), px, px);
+  }
+  if (!texture) texture = textures.Dot();
+  if (!texture) return;
+  for (const auto& p : effect.Particles()) {
+    float u = p.lifetime > 0.0f ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+    float size = glm::mix(effect.startSize, effect.endSize, u) * ppu;
+    if (size < 0.5f) continue;
+    glm::vec2 c = ToScreen(p.position);
+    Tint(texture, glm::mix(effect.startColor, effect.endColor, u));
+    SDL_FRect dst{c.x - size * 0.5f, c.y - size * 0.5f, size, size};
+    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+  }
+}
+
+// --- The UI ---------------------------------------------------------------------------------------
+
+void Painter::Impl::DrawUi(const UiLayout& layout) {
+  for (const UiNode& node : layout.Nodes()) {
+    if (node.alpha <= 0.0f) continue;
+    const SceneObject& o = *node.object;
+    SDL_FRect rect = ToScreen(node.box);
+    if (const Image* image = o.GetComponent<Image>(); image && image->IsLive()) {
+      Color color = image->color;
+      if (const Button* b = o.GetComponent<Button>(); b && b->IsLive()) {
+        if (!b->interactable || !node.interactable)
+          color *= b->disabledColor;
+        else if (pressed == &o)
+          color *= b->pressedColor;
+        else if (hovered == &o)
+          color *= b->hoverColor;
+        else
+          color *= b->normalColor;
+      }
+      color.a *= node.alpha;
+      DrawImage(*image, rect, color);
+    }
+    if (const Slider* s = o.GetComponent<Slider>(); s && s->IsLive()) DrawSlider(*s, rect, node.alpha);
+    if (const TextLabel* label = o.GetComponent<TextLabel>(); label && label->IsLive())
+      DrawText(*label, rect, node.alpha, dynamic_cast<const RichTextLabel*>(label) != nullptr);
+  }
+}
+
+void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
+  if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
+  SDL_Texture* texture = image.sprite ? textures.Sprite(image.sprite->Path(), int(std::ceil(rect.w)), int(std::ceil(rect.h))) : nullptr;
+  SDL_FRect dst = rect;
+  if (texture && image.preserveAspect) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    float s = std::min(rect.w / tw, rect.h / th);
+    dst = {rect.x + (rect.w - tw * s) * 0.5f, rect.y + (rect.h - th * s) * 0.5f, tw * s, th * s};
+  }
+  float fill = image.fillMethod == FillMethod::None ? 1.0f : image.FillAmount();
+  if (fill <= 0.0f) return;
+  if (image.fillMethod == FillMethod::Radial && fill < 1.0f) {
+    // A pie from twelve o'clock, clockwise, as a triangle fan.
+    vertices.clear();
+    float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    int segments = std::max(2, static_cast<int>(64 * fill));
+    auto point = [&](float angle) {
+      float sx = std::sin(angle), cy2 = -std::cos(angle);
+      return Vertex(cx + sx * dst.w * 0.5f, cy + cy2 * dst.h * 0.5f, texture ? Color(color) : color, 0.5f + sx * 0.5f,
+                    0.5f + cy2 * 0.5f);
+    };
+    for (int i = 0; i < segments; ++i) {
+      float a0 = fill * 2.0f * float(M_PI) * i / segments, a1 = fill * 2.0f * float(M_PI) * (i + 1) / segments;
+      vertices.push_back(Vertex(cx, cy, color, 0.5f, 0.5f));
+      vertices.push_back(point(a0));
+      vertices.push_back(point(a1));
+    }
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    return;
+  }
+  SDL_Rect src{0, 0, 0, 0};
+  bool clipped = false;
+  if (fill < 1.0f && (image.fillMethod == FillMethod::Horizontal || image.fillMethod == FillMethod::Vertical)) {
+    clipped = true;
+    int tw = 1, th = 1;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (image.fillMethod == FillMethod::Horizontal) {
+      dst.w *= fill;  // fills from the left
+      src = {0, 0, std::max(1, static_cast<int>(tw * fill)), th};
+    } else {
+      float h = dst.h * fill;  // fills from the bottom
+      dst.y += dst.h - h;
+      dst.h = h;
+      src = {0, th - std::max(1, static_cast<int>(th * fill)), tw, std::max(1, static_cast<int>(th * fill))};
+    }
+  }
+  if (!texture) {
+    FillRect(renderer, dst, color);
+    return;
+  }
+  Tint(texture, color);
+  SDL_RenderCopyF(renderer, texture, clipped ? &src : nullptr, &dst);
+}
+
+void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha) {
+  float trackH = std::max(4.0f, rect.h * 0.3f);
+  SDL_FRect track{rect.x, rect.y + (rect.h - trackH) * 0.5f, rect.w, trackH};
+  auto faded = [alpha](Color c) {
+    c.a *= alpha;
+    return c;
+  };
+  FillRect(renderer, track, faded(slider.trackColor));
+  SDL_FRect fill = track;
+  fill.w = track.w * slider.NormalizedValue();
+  FillRect(renderer, fill, faded(slider.fillColor));
+  float knob = rect.h * 0.9f;
+  SDL_Texture* dot = textures.Dot();
+  SDL_FRect handle{track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob};
+  if (dot) {
+    Tint(dot, faded(slider.handleColor));
+    SDL_RenderCopyF(renderer, dot, nullptr, &handle);
+  }
+}
+
+void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich) {
+  if (!text.Available() || label.text.empty()) return;
+  std::vector<TextRun> runs = rich ? ParseRichText(label.text, label.color, label.bold, label.fontSize)
+                                   : std::vector<TextRun>{{label.text, label.color, label.bold, false, label.fontSize}};
+  std::vector<TextLine> lines = LayOut(runs, rect.w, ui, text);
+  float total = 0.0f;
+  for (const TextLine& line : lines) total += line.height;
+  float y = rect.y + (rect.h - total) * 0.5f;
+  for (const TextLine& line : lines) {
+    float x = rect.x;
+    if (label.align == TextAlign::Center) x += (rect.w - line.width) * 0.5f;
+    if (label.align == TextAlign::Right) x += rect.w - line.width;
+    for (const PlacedRun& piece : line.pieces) {
+      int w = 0, h = 0;
+      SDL_Texture* texture = text.Text(piece.text, piece.style, &w, &h);
+      if (!texture) continue;
+      Color c = piece.color;
+      c.a *= alpha;
+      Tint(texture, c);
+      SDL_FRect dst{x + piece.x, y + (line.height - h), float(w), float(h)};  // mixed sizes share a baseline
+      SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    }
+    y += line.height;
+  }
+}
+
+}  // namespace lh::sdl

@@ -1,0 +1,51 @@
+// Draws a world onto an SDL renderer: the camera's view letterboxed to 16:9, sprites
+// (tint, rotation, scale, scrolling texture offsets), particles, the animator's look, and
+// the UI canvases scaled from 1920x1080 reference pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/UiLayout.h"
+
+struct SDL_Renderer;
+
+namespace lh {
+class World;
+class SceneObject;
+}  // namespace lh
+
+namespace lh::sdl {
+
+struct Viewport {
+  int x = 0, y = 0, w = 1, h = 1;  // output pixels
+};
+
+class Painter {
+ public:
+  Painter(SDL_Renderer* renderer, std::string assetRoot);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Draws one frame of the world and its UI (as laid out) into the renderer's output.
+  void Draw(World& world, const UiLayout& layout);
+  // A dimmed screen with "Paused" over whatever was drawn.
+  void DrawPauseOverlay();
+
+  const Viewport& View() const { return viewport_; }
+  // Output pixels to UI reference pixels (y up).
+  glm::vec2 ToReference(glm::vec2 outputPixel) const;
+  // The control being pressed and the one under the pointer, for their looks.
+  void SetPointerState(const SceneObject* hovered, const SceneObject* pressed);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Viewport viewport_;
+};
+
+}  // namespace lh::sdl

@@ -1,0 +1,376 @@
+// The sound backend, heard through OpenAL's loopback mixer: no device, the same samples every run.
+#include "platform/sdl/AudioBackend.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lh::sdl::AudioBackend;
+
+constexpr int kMixRate = 44100;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kFrameSamples = kMixRate / 60;  // mixed per frame
+constexpr float kAudible = 0.05f;             // RMS; a full-scale sine at half amplitude is ~0.25
+constexpr float kSilent = 1e-4f;
+
+// Writes a test sound; `wave(t, channel)` gives the sample at t seconds.
+void WriteSound(const fs::path& path, int format, int channels, int rate, double seconds,
+                const std::function<float(double, int)>& wave) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  auto frames = static_cast<sf_count_t>(std::lround(seconds * rate));
+  std::vector<float> samples(static_cast<size_t>(frames * channels));
+  for (sf_count_t f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c) samples[f * channels + c] = wave(static_cast<double>(f) / rate, c);
+  EXPECT_EQ(sf_writef_float(file, samples.data(), frames), frames);
+  sf_close(file);
+}
+
+float Sine(double hz, double t) { return 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * t)); }
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+struct Mix {
+  std::vector<float> left, right;
+};
+
+float Rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+  to = std::min(to, s.size());
+  if (from >= to) return 0.0f;
+  double sum = 0.0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(to - from)));
+}
+
+// Hz, from the zero crossings of a clean tone.
+double Frequency(const std::vector<float>& s) {
+  int crossings = 0;
+  for (size_t i = 1; i < s.size(); ++i)
+    if ((s[i - 1] < 0.0f) != (s[i] < 0.0f)) ++crossings;
+  return crossings / 2.0 / (static_cast<double>(s.size()) / kMixRate);
+}
+
+// Seconds of the mix, in whole frames, that are audible.
+double AudibleSeconds(const std::vector<float>& s) {
+  int frames = 0;
+  for (size_t from = 0; from + kFrameSamples <= s.size(); from += kFrameSamples)
+    if (Rms(s, from, from + kFrameSamples) > kAudible) ++frames;
+  return frames * static_cast<double>(kDt);
+}
+
+class AudioBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = lh::Concat("lanehop_audio_", getpid(), "_", test->test_suite_name(), "_", test->name());
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes in their names
+    dir = fs::temp_directory_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    world.GetAssets().SetRoot(dir.string());
+    // A second of 440 Hz, and a 0.2 s blip of it followed by 0.8 s of silence.
+    WriteSound(dir / "sine440.wav", kWav16, 1, 22050, 1.0, [](double t, int) { return Sine(440, t); });
+    WriteSound(dir / "blip.wav", kWav16, 1, 22050, 1.0, [](double t, int) { return t < 0.2 ? Sine(440, t) : 0.0f; });
+    ASSERT_TRUE(backend.Active());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  lh::AudioChannel& Speaker(const std::string& file, bool loop = false, const std::string& name = "Speaker") {
+    auto& channel = world.Create(name).AddComponent<lh::AudioChannel>();
+    std::string error;
+    channel.clip = world.GetAssets().LoadSound(file, &error);
+    EXPECT_NE(channel.clip, nullptr) << error;
+    channel.loop = loop;
+    return channel;
+  }
+
+  // Steps the world and mixes frame by frame, as the program does.
+  Mix Run(double seconds, bool step = true) {
+    Mix mix;
+    std::vector<float> block(2 * kFrameSamples);
+    for (int frame = 0; frame < std::lround(seconds * 60.0); ++frame) {
+      if (step) world.Step(kDt);
+      backend.Sync(world);
+      backend.Render(block.data(), kFrameSamples);
+      for (int i = 0; i < kFrameSamples; ++i) {
+        mix.left.push_back(block[2 * i]);
+        mix.right.push_back(block[2 * i + 1]);
+      }
+    }
+    return mix;
+  }
+  // The world is paused: no steps, but the program still syncs and the mixer still runs.
+  Mix Listen(double seconds) { return Run(seconds, false); }
+
+  fs::path dir;
+  lh::World world;
+  AudioBackend backend{AudioBackend::Options{.loopback = true, .sampleRate = kMixRate}};
+};
+
+TEST_F(AudioBackendTest, VolumeAndStopAreHeard) {
+  auto& channel = Speaker("sine440.wav", true);
+  channel.Play();
+  Run(0.05);  // past the start, where OpenAL fades sources in
+  float full = Rms(Run(0.2).left);
+  ASSERT_GT(full, kAudible);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    float expected;  // RMS as a share of full volume
+  };
+  const Case cases[] = {
+      {"half volume", [&] { channel.SetVolume(0.5f); }, 0.5f},
+      {"volume 0", [&] { channel.SetVolume(0.0f); }, 0.0f},
+      {"full volume again", [&] { channel.SetVolume(1.0f); }, 1.0f},
+      {"stopped", [&] { channel.Stop(); }, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Run(0.05);  // gain changes are smoothed over a few milliseconds
+    EXPECT_NEAR(Rms(Run(0.2).left) / full, c.expected, 0.03);
+  }
+}
+
+struct PitchCase {
+  float pitch;
+  double hz;  // 0: silent
+};
+
+class AudioBackendPitch : public AudioBackendTest, public ::testing::WithParamInterface<PitchCase> {};
+
+TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
+  auto& channel = Speaker("sine440.wav", true);
+  channel.SetPitch(GetParam().pitch);
+  channel.Play();
+  Run(0.05);
+  Mix mix = Run(0.4);
+  if (GetParam().hz == 0.0) {
+    EXPECT_LT(Rms(mix.left), kSilent);
+  } else {
+    EXPECT_GT(Rms(mix.left), kAudible);
+    EXPECT_NEAR(Frequency(mix.left), GetParam().hz, GetParam().hz * 0.02);
+  }
+}
+
+// The engine runs a negative pitch forward at its size; 0 stands still.
+INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendPitch,
+                         ::testing::Values(PitchCase{1.0f, 440.0}, PitchCase{2.0f, 880.0}, PitchCase{0.5f, 220.0},
+                                           PitchCase{-2.0f, 880.0}, PitchCase{0.0f, 0.0}),
+                         [](const auto& info) {
+                           std::string name = lh::Concat("pitch_", info.param.pitch);
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           std::replace(name.begin(), name.end(), '-', 'm');
+                           return name;
+                         });
+
+TEST_F(AudioBackendTest, PlayAgainStartsFromTheBeginning) {
+  auto& channel = Speaker("blip.wav");
+  channel.Play();
+  Run(0.1);
+  // Halfway through the blip: a restart gives the whole 0.2 s again, not the 0.1 s left.
+  channel.Play();
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
+  // Long after the blip ended.
+  EXPECT_LT(Rms(Run(0.2).left), kSilent);
+  channel.Play();
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
+}
+
+// A channel already playing when first seen (the backend started late, or a source was only
+// just freed) joins at the engine's time, not at the start.
+TEST_F(AudioBackendTest, ASoundSeenLateJoinsWhereTheEngineIs) {
+  auto& channel = Speaker("blip.wav");
+  channel.Play();
+  for (int i = 0; i < 6; ++i) world.Step(kDt);
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
+}
+
+TEST_F(AudioBackendTest, LoopingFollowsTheChannel) {
+  WriteSound(dir / "short.wav", kWav16, 1, 22050, 0.25, [](double t, int) { return Sine(440, t); });
+  auto& looped = Speaker("short.wav", true, "Looped");
+  auto& once = Speaker("short.wav", false, "Once");
+  looped.Play();
+  Run(0.6);
+  EXPECT_GT(Rms(Run(0.2).left), kAudible) << "a looping clip keeps sounding past its end";
+  looped.Stop();
+  once.Play();
+  EXPECT_NEAR(AudibleSeconds(Run(0.6).left), 0.25, 2 * kDt);
+}
+
+TEST_F(AudioBackendTest, GoneChannelsFallSilentAndFreeTheirSources) {
+  struct Case {
+    const char* what;
+    std::function<void(lh::AudioChannel&)> remove;
+  };
+  const Case cases[] = {
+      {"destroyed", [&](lh::AudioChannel& c) { world.Destroy(c.Object()); }},
+      {"destroyed now", [&](lh::AudioChannel& c) { world.DestroyNow(c.Object()); }},
+      {"object deactivated", [](lh::AudioChannel& c) { c.Object().SetActive(false); }},
+      {"channel disabled", [](lh::AudioChannel& c) { c.SetEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& channel = Speaker("sine440.wav", true);
+    channel.Play();
+    ASSERT_GT(Rms(Run(0.1).left), kAudible);
+    EXPECT_EQ(backend.SourceCount(), 1u);
+    c.remove(channel);
+    Run(0.05);
+    EXPECT_EQ(backend.SourceCount(), 0u);
+    EXPECT_LT(Rms(Run(0.1).left), kSilent);
+  }
+}
+
+TEST_F(AudioBackendTest, ChannelsThatNeverPlayOrHaveNoFileGetNoSource) {
+  lh::LogCapture log;
+  Speaker("sine440.wav", true, "Idle");  // a clip, never played
+  auto& made = world.Create("Made").AddComponent<lh::AudioChannel>();
+  made.clip = lh::SoundClip::Make("generated", 1.0f);
+  made.Play();
+  Mix mix = Run(0.3);
+  EXPECT_TRUE(made.IsPlaying());  // the engine plays it; there is just nothing to hear
+  EXPECT_EQ(backend.SourceCount(), 0u);
+  EXPECT_LT(Rms(mix.left), kSilent);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(AudioBackendTest, PauseHoldsEverySourceWhereItWas) {
+  auto& channel = Speaker("blip.wav");
+  channel.Play();
+  Run(0.1);
+  backend.SetPaused(true);
+  EXPECT_LT(Rms(Listen(0.5).left), kSilent);
+  backend.SetPaused(false);
+  // The rest of the blip, not all of it again.
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
+}
+
+TEST_F(AudioBackendTest, SoundStartedWhilePausedWaitsForTheResume) {
+  auto& channel = Speaker("blip.wav");
+  backend.SetPaused(true);
+  channel.Play();
+  EXPECT_LT(Rms(Listen(0.3).left), kSilent);
+  backend.SetPaused(false);
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
+}
+
+TEST_F(AudioBackendTest, UnreadableFilesLogOnceAndStaySilent) {
+  std::ofstream(dir / "broken.wav") << "RIFF? not really a sound";
+  for (const char* file : {"missing.wav", "broken.wav"}) {
+    SCOPED_TRACE(file);
+    lh::LogCapture log;
+    // Made directly: the catalogue refuses such files, but a clip may come from elsewhere.
+    // Two clips of the same file on two channels: still one line.
+    for (const char* name : {"First", "Second"}) {
+      auto& channel = world.Create(name).AddComponent<lh::AudioChannel>();
+      channel.clip = std::make_shared<const lh::SoundClip>(file, name, 1.0f);
+      channel.loop = true;
+      channel.Play();
+    }
+    Mix mix = Run(0.5);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(file), std::string::npos) << log.Errors()[0];
+    EXPECT_LT(Rms(mix.left), kSilent);
+    EXPECT_EQ(backend.SourceCount(), 0u);
+    for (const char* name : {"First", "Second"}) world.DestroyNow(*world.Find(name));
+  }
+}
+
+struct FormatCase {
+  const char* file;
+  int format;
+  int channels;
+  int rate;
+};
+
+class AudioBackendFormat : public AudioBackendTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// Left carries the tone; in stereo files the right side is silent, to catch swapped or mixed channels.
+TEST_P(AudioBackendFormat, DecodesAndPlaysAtTheRightFrequency) {
+  const FormatCase& c = GetParam();
+  WriteSound(dir / c.file, c.format, c.channels, c.rate, 1.0,
+             [](double t, int channel) { return channel == 0 ? Sine(440, t) : 0.0f; });
+  auto& channel = Speaker(c.file, true);
+  channel.Play();
+  Run(0.05);
+  Mix mix = Run(0.4);
+  ASSERT_GT(Rms(mix.left), kAudible);
+  EXPECT_NEAR(Frequency(mix.left), 440.0, 440.0 * 0.02);
+  if (c.channels == 2) {
+    EXPECT_LT(Rms(mix.right), Rms(mix.left) * 0.1f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendFormat,
+                         ::testing::Values(FormatCase{"mono16.wav", kWav16, 1, 22050},
+                                           FormatCase{"stereo16.wav", kWav16, 2, 44100},
+                                           FormatCase{"float48k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000},
+                                           FormatCase{"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050}),
+                         [](const auto& info) { return std::string(fs::path(info.param.file).stem()); });
+
+TEST_F(AudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
+  lh::LogCapture log;
+  std::vector<lh::AudioChannel*> channels;
+  for (int i = 0; i < 300; ++i) {
+    channels.push_back(&Speaker("sine440.wav", true, lh::Concat("Speaker", i)));
+    channels.back()->Play();
+  }
+  Run(0.1);
+  size_t limit = backend.SourceCount();
+  ASSERT_GT(limit, 0u);
+  ASSERT_LT(limit, channels.size()) << "OpenAL allowed every source: raise the channel count";
+  EXPECT_EQ(log.Errors().size(), 1u) << "the limit is reported once, not every frame";
+  // Free 100 sources: as many waiting channels take them up.
+  for (int i = 0; i < 100; ++i) world.Destroy(channels[i]->Object());
+  Run(0.1);
+  EXPECT_EQ(backend.SourceCount(), std::min(limit, channels.size() - 100));
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(AudioBackendOff, AnUnusableMixerLeavesTheGameSilent) {
+  lh::LogCapture log;
+  AudioBackend backend(AudioBackend::Options{.loopback = true, .sampleRate = -1});
+  EXPECT_FALSE(backend.Active());
+  EXPECT_EQ(log.Errors().size(), 1u);
+  lh::World world;
+  auto& channel = world.Create("Speaker").AddComponent<lh::AudioChannel>();
+  channel.clip = std::make_shared<const lh::SoundClip>("any.wav", "any", 1.0f);
+  channel.Play();
+  std::vector<float> block(2 * kFrameSamples, 1.0f);
+  for (int i = 0; i < 10; ++i) {
+    world.Step(kDt);
+    backend.Sync(world);
+    backend.SetPaused(i % 2 == 0);
+    backend.Render(block.data(), kFrameSamples);
+  }
+  EXPECT_EQ(backend.SourceCount(), 0u);
+  EXPECT_LT(Rms(block), kSilent);
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+}  // namespace
