@@ -68,6 +68,7 @@ bool LimitReached(const Options& o, int64_t frames, const World& world) {
 }  // namespace
 
 int Run(const Options& options) {
+  const double launched = sdl::Seconds();
   std::vector<std::string> errors;
   int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
     if (level == LogLevel::Error) errors.emplace_back(line);
@@ -135,6 +136,7 @@ int Run(const Options& options) {
     return reportAndExit(1);
   }
   sdl::AudioBackend audio;
+  audio.Preload(world.GetAssets());
 
   UiLayout layout;
   layout.Build(world);
@@ -161,6 +163,8 @@ int Run(const Options& options) {
     if (over && !options.screenshot.empty() && !desktop->SaveScreenshot(options.screenshot, &error))
       Log::Error(Concat("No screenshot: ", error));
     desktop->Present();
+    if (frames == 1 && !desktop->Paused())
+      Log::Info(Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched) * 1000.0), " ms after launch"));
     if (over) break;
     // Vsync may not hold (it does nothing under Xvfb): never run faster than the cap.
     sdl::Sleep(kFrameCap - (sdl::Seconds() - start));

@@ -41,6 +41,7 @@ void DemoSpawner::Authored(Fields& f) {
   f("sound", sound);
   f("counter", counter);
   f("spinner", spinner);
+  f("pop", pop);
   f("sparkLife", sparkLife);
 }
 
@@ -54,6 +55,7 @@ void DemoSpawner::Spawn() {
   glm::vec3 at(random.Range(-6.0f, 6.0f), random.Range(-3.0f, 3.0f), 0.0f);
   if (SceneObject* clone = GetWorld().Clone(spark, at)) GetWorld().Destroy(*clone, sparkLife);
   if (sound) sound->Play();
+  if (pop) pop->SetTrigger("Pop");
   ++spawned_;
   if (counter) counter->text = Concat("Sparks: <b>", spawned_, "</b>");
 }

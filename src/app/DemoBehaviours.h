@@ -50,6 +50,7 @@ class DemoSpawner : public Behaviour {
   Ref<AudioChannel> sound;
   Ref<TextLabel> counter;
   Ref<DemoSpinner> spinner;
+  Ref<Animator> pop;  // gets the trigger "Pop" at every spawn
   float sparkLife = 1.5f;
 
   void Authored(Fields& f) override;

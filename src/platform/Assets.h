@@ -66,6 +66,12 @@ class Assets {
   SpriteRef LoadSprite(const std::string& path, std::string* error = nullptr);
   SoundRef LoadSound(const std::string& path, std::string* error = nullptr);
 
+  // Every sound loaded so far (the backend decodes them up front).
+  template <class Fn>
+  void ForEachSound(Fn&& fn) const {
+    for (auto& [path, clip] : sounds_) fn(clip);
+  }
+
   void AddTemplate(std::string path, SceneObject& root);
   // The template at a catalogue path; empty (and an error logged) when there is none.
   Template LoadTemplate(std::string_view path) const;

@@ -279,6 +279,14 @@ ALuint AudioBackend::Impl::NewSource(const AudioChannel& channel) {
   return source;
 }
 
+void AudioBackend::Preload(const Assets& assets) {
+  if (!Active()) return;
+  impl_->MakeCurrent();
+  assets.ForEachSound([&](const SoundRef& clip) {
+    if (clip && !clip->Path().empty()) impl_->BufferFor(clip, assets);
+  });
+}
+
 const Buffer& AudioBackend::Impl::BufferFor(const SoundRef& clip, const Assets& assets) {
   auto known = knownClips.find(clip.get());
   // An expired entry is a clip that was freed; another may have its address now.

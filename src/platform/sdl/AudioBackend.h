@@ -10,6 +10,7 @@
 
 namespace lh {
 class World;
+class Assets;
 }
 
 namespace lh::sdl {
@@ -29,6 +30,9 @@ class AudioBackend {
 
   // A device (or the loopback mixer) is open and sound plays.
   bool Active() const;
+
+  // Decodes every sound the assets have loaded, so no first play stalls a frame.
+  void Preload(const lh::Assets& assets);
 
   // Brings the sources in line with the channels. Call once per frame, after World::Step.
   void Sync(lh::World& world);
