@@ -9,6 +9,7 @@
 #include "app/DemoBehaviours.h"
 #include "app/ScriptedInput.h"
 #include "app/StateReport.h"
+#include "gameflow/GameClasses.h"
 #include "platform/ClassRegistry.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"
@@ -78,7 +79,7 @@ int Run(const Options& options) {
     ~SinkGuard() { Log::RemoveSink(id); }
   } guard{sink};
 
-  RegisterEngineClasses(ClassRegistry::Global());
+  RegisterGameClasses();
   RegisterDemoClasses();
 
   ScriptedInput script;

@@ -4,14 +4,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gameflow/GameManager.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
+#include "ui/UIManager.h"
 
 namespace lh::app {
 
 std::string StateReport(World& world, int64_t frames, const std::vector<std::string>& errors) {
   nlohmann::ordered_json report;
   report["frames"] = frames;
+  // Looked up quietly: a missing owner leaves its keys out instead of logging an error.
+  if (GameManager* gm = world.FindFirst<GameManager>()) {
+    report["stage"] = lh::EnumName(gm->GameStage());
+    report["score"] = gm->GameScore();
+    report["gameTime"] = gm->GameTime();
+  }
+  if (MainPlayer* player = GameManager::MainPlayer()) {
+    report["hitPoints"] = player->HitPoints();
+    report["maxHitPoints"] = player->GetMaxHitPoints();
+    report["lives"] = player->NumLives();
+    report["cash"] = MainPlayer::cash;
+    report["rank"] = MainPlayer::rank;
+    report["highScore"] = MainPlayer::highscore;
+    report["moneyMultiplier"] = MainPlayer::extraMoneyMultiplier;
+  }
+  if (world.FindFirst<UIManager>()) report["invincibilityTime"] = UIManager::maxTime;
+  if (Jump* jump = world.FindFirst<Jump>()) report["superJumpCooldown"] = jump->superJumpCooldown;
   // Every live scene object, counted by name (templates are not in the level).
   std::map<std::string, int> counts;
   std::vector<SceneObject*> pending;

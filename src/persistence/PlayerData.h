@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+class MainPlayer;
+
 // A plain aggregate: the game fills every field from its state before saving, and the reader
 // fills every field from the file, so the zero defaults only matter for a record built by hand.
 struct PlayerData {
@@ -23,4 +25,9 @@ struct PlayerData {
   bool fancyGraphics = false;  // always saved as false; nothing reads it
 
   bool operator==(const PlayerData&) const = default;
+
+  // The record of the game as it stands: the shared wallet, `player`'s maximum of hit points
+  // and super-jump cooldown (1.3 when it is on no live object), the invincibility length, the
+  // skins of the customization screen and the sound settings.
+  static PlayerData FromGame(const MainPlayer& player);
 };

@@ -44,6 +44,8 @@ std::optional<E> EnumFromName(std::string_view name) {
 
 }  // namespace lh
 
-#define LH_ENUM_NAMES(Enum, ...)                                                   \
-  inline constexpr ::lh::EnumEntry Enum##_names_[] = {__VA_ARGS__};               \
-  constexpr std::span<const ::lh::EnumEntry> EnumEntries(Enum) { return Enum##_names_; }
+#define LH_ENUM_NAMES(Enum, ...)                                        \
+  inline std::span<const ::lh::EnumEntry> EnumEntries(Enum) {          \
+    static constexpr ::lh::EnumEntry names[] = {__VA_ARGS__};          \
+    return names;                                                      \
+  }

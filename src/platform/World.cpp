@@ -9,7 +9,11 @@
 
 namespace lh {
 namespace {
-World* g_current = nullptr;
+// Live worlds, newest last: the newest is the current one.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 constexpr double kTimeEpsilon = 1e-5;  // as for routine waits
 
 void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -18,7 +22,7 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
-World::World() : physics_(std::make_unique<Physics2D>(*this)) { g_current = this; }
+World::World() : physics_(std::make_unique<Physics2D>(*this)) { LiveWorlds().push_back(this); }
 
 World::~World() {
   for (uint32_t i = 0; i < routines_.size(); ++i)
@@ -28,10 +32,10 @@ World::~World() {
   // Children before parents would not matter: nothing runs hooks here, objects just go.
   objects_.clear();
   physics_.reset();
-  if (g_current == this) g_current = nullptr;
+  std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 // --- Making objects ------------------------------------------------------------------------
 

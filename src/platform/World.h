@@ -50,7 +50,7 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world that static game operations (singleton lookups) search: the latest one made.
+  // The world that static game operations (singleton lookups) search: the newest one alive.
   static World* Current();
 
   // --- Services ---

@@ -1,0 +1,36 @@
+// The game's music and the two ways every other class plays a short sound: on the manager's
+// own sound channel, or on a given channel at a random pitch.
+#pragma once
+
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Component.h"
+
+class AudioManager : public lh::Behaviour {
+ public:
+  lh::Ref<lh::AudioChannel> gameMusicSource;
+  lh::Ref<lh::AudioChannel> gameSoundsSource;  // PlayGameSound plays here
+  lh::Ref<lh::AudioChannel> startGameClip;     // the channel of the start music (a channel, not a clip)
+  lh::SoundRef gameOverDeathClip;              // end jingle without victory
+  lh::SoundRef gameOverVictoryClip;            // end jingle with victory
+
+  static AudioManager* Instance();
+  // Music volume follows the settings slider, and pitch returns to 1, while the player lives.
+  void SetVolume();
+  static void GameStart();
+  static void GameEnd(bool victory);
+  static void PlayGameSound(const lh::SoundRef& clip);
+  // Plays `audioClip` on `source` at a pitch drawn from [low, high], both included.
+  static void PlayRandomSoundOnSource(lh::AudioChannel* source, const lh::SoundRef& audioClip, float pitchRangeLow,
+                                      float pitchRangeHigh);
+
+  void Authored(lh::Fields& f) override;
+  // Registers the first manager and (re)starts its start music.
+  void OnCreate() override;
+  void OnFrame() override { SetVolume(); }
+
+  static void ResetStatics() { instance.Reset(); }
+
+ private:
+  static inline lh::Ref<AudioManager> instance;
+};

@@ -1,0 +1,50 @@
+#include "gameflow/GameClasses.h"
+
+#include "audio/AudioManager.h"
+#include "combat/Damage.h"
+#include "combat/Enemy.h"
+#include "combat/InteractiveBody.h"
+#include "gameflow/GameManager.h"
+#include "movement/MoveBetweenTargets.h"
+#include "movement/MoveInDirection.h"
+#include "movement/MoveTowardsPlayer.h"
+#include "platform/ClassRegistry.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
+#include "player/PlayerMovement.h"
+#include "shop/GameAssets.h"
+#include "shop/UI_Customizations.h"
+#include "spawning/EnemySpawner.h"
+#include "ui/UIManager.h"
+
+void RegisterGameClasses() {
+  lh::ClassRegistry& r = lh::ClassRegistry::Global();
+  lh::RegisterEngineClasses(r);
+  r.Add<GameManager>("GameManager").Op("SavePlayer", &GameManager::SavePlayer);
+  r.Add<Damage>("Damage");
+  r.Add<Enemy>("Enemy");
+  r.Add<MainPlayer>("MainPlayer").Op("InvincibilityPickup", &MainPlayer::InvincibilityPickup);
+  r.Add<Jump>("Jump").Op("SuperJump", &Jump::SuperJump);
+  r.Add<PlayerMovement>("PlayerMovement");
+  r.Add<MoveInDirection>("MoveInDirection");
+  r.Add<MoveTowardsPlayer>("MoveTowardsPlayer");
+  r.Add<MoveTowardsPlayerOffset>("MoveTowardsPlayerOffset");
+  r.Add<MoveBetweenTargets>("MoveBetweenTargets");
+  r.Add<EnemySpawner>("EnemySpawner");
+  r.Add<AudioManager>("AudioManager");
+  r.Add<UIManager>("UIManager");
+  r.Add<GameAssets>("GameAssets");
+}
+
+void ResetGameStatics() {
+  GameManager::ResetStatics();
+  InteractiveBody::MAX_HEALTH = 999;
+  InteractiveBody::SetInvincibleOff();
+  MainPlayer::ResetStatics();
+  Jump::ResetStatics();
+  EnemySpawner::ResetStatics();
+  AudioManager::ResetStatics();
+  UIManager::ResetStatics();
+  UI_Customizations::ResetStatics();
+  GameAssets::ResetStatics();
+}

@@ -1,0 +1,211 @@
+#include "gameflow/GameManager.h"
+
+#include "audio/AudioManager.h"
+#include "persistence/SaveSystem.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "player/MainPlayer.h"
+#include "spawning/EnemySpawner.h"
+#include "ui/UIManager.h"
+
+void GameManager::Authored(lh::Fields& f) {
+  f("enemySpawner", enemySpawner);
+  f("player", player);
+  f("gameStage", gameStage);
+  f("stageTimes", stageTimes);
+  f("testPickUps", testPickUps);
+  f("testPickUpInterval", testPickUpInterval);
+  f("pickUps", pickUps);
+  f("debugMessagesOn", debugMessagesOn);
+  f("debugText", debugText);
+}
+
+void GameManager::ResetStatics() {
+  MIN_X = -8.0f, MAX_X = 8.0f, MIN_Y = -4.0f, MAX_Y = 4.0f;
+  playerTransform.Reset();
+  mainPlayer.Reset();
+  instance.Reset();
+  wait = 0.0f;
+  time = 0.2f;
+}
+
+GameManager* GameManager::Instance() {
+  if (!instance)
+    if (lh::World* world = lh::World::Current()) instance = world->FindFirst<GameManager>();
+  if (!instance) lh::Log::Error("No Game Manager Present !!!");
+  return instance.Get();
+}
+
+lh::SceneObject* GameManager::PlayerGameObject() {
+  lh::Transform* t = playerTransform.Get();
+  return t ? &t->Object() : nullptr;
+}
+
+// --- Lifecycle ------------------------------------------------------------------------------------
+
+void GameManager::OnCreate() {
+  if (!instance) instance = this;  // a second manager neither replaces nor removes the first
+  GameManager& registered = *instance;
+  registered.spawners.clear();
+  if (!registered.player) return;
+  playerTransform = registered.player->GetTransform();
+  mainPlayer = registered.player->GetComponent<::MainPlayer>();
+  if (!mainPlayer) {
+    lh::Log::Error("Main player is missing Main Player component.");
+    return;
+  }
+  LoadPlayer();
+}
+
+void GameManager::LoadPlayer() {
+  PlayerData data = SaveSystem::LoadPlayer();
+  ::MainPlayer* p = mainPlayer.Get();
+  if (!p) return;
+  p->SetCash(data.money);
+  p->SetRank(data.level);
+  p->SetMaxHitPoints(data.maxHitPoints);
+  p->SetHitPoints(data.maxHitPoints);  // a run starts with full hit points
+  p->SetExtraMoneyMultiplier(data.extraMoneyMultiplier);
+  ::MainPlayer::highscore = data.highScore;
+}
+
+void GameManager::OnStart() {
+  GameManager* registered = instance.Get();
+  if (registered && registered->player) {
+    registered->player->SetActive(false);
+    gameScore = 0;
+  }
+  if (static_cast<int32_t>(gameStage) >= 0) GameStart();
+}
+
+void GameManager::OnFrame() {
+  ::MainPlayer* p = mainPlayer.Get();
+  float dt = GetWorld().GetTime().Delta();
+  // Without a registered player there is nobody to keep score for or to end the run on.
+  if (p) {
+    // The score clock runs whatever the stage, while the player lives; no catch-up.
+    if (!p->IsDead()) {
+      wait += dt;
+      if (wait >= time) {
+        gameScore += 1;
+        wait = 0.0f;
+      }
+    }
+    if (gameStage != GameStages::STAGE_END) {
+      if (static_cast<int32_t>(gameStage) >= 0) {
+        gameTime += dt;
+        currentStageTime += dt;
+      }
+      if (p->HitPoints() == 0) {
+        // Every run ends in the character's death: that is a loss, not a victory.
+        GameEnd(false);
+        if (lh::SceneObject* o = player.Get())
+          if (auto* sprite = o->GetComponent<lh::SpriteDisplay>()) sprite->color = lh::colors::kBlack;
+      }
+    }
+  }
+  if (testPickUps && IsGameInPlay()) {
+    timeSinceLastPickUp += dt;
+    if (timeSinceLastPickUp > testPickUpInterval) {
+      DropPickup(glm::vec3(0.0f));
+      timeSinceLastPickUp = 0.0f;
+    }
+  }
+  if (lh::TextLabel* label = debugText.Get()) {
+    if (label->Object().ActiveSelf() != debugMessagesOn) label->Object().SetActive(debugMessagesOn);
+    if (debugMessagesOn) label->text = lh::EnumName(gameStage);
+  }
+}
+
+// --- Runs -----------------------------------------------------------------------------------------
+
+void GameManager::MainMenuGameStart() {
+  if (GameManager* gm = Instance()) gm->gameStage = GameStages::STAGE_1;
+}
+
+void GameManager::GameStart() {
+  GameManager* gm = Instance();
+  if (!gm) return;
+  if (gm->player) gm->player->SetActive(true);
+  gm->currentStageTime = 0.0f;
+  AudioManager::GameStart();
+}
+
+void GameManager::GameEnd(bool victory) {
+  gameStage = GameStages::STAGE_END;
+  AudioManager::GameEnd(victory);
+  if (UIManager* ui = UIManager::Instance()) ui->ShowGameOVer(victory);
+}
+
+void GameManager::GameRestart() {
+  gameScore = 0;
+  gameTime = 0.0f;
+  currentStageTime = 0.0f;
+  bossSpawned = false;
+  bossGameObject.Reset();
+  if (lh::SceneObject* o = enemySpawner.Get())
+    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
+  SaveSystem::SavePlayer(mainPlayer.Get());
+  if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
+  AudioManager::GameStart();
+  gameStage = GameStages::STAGE_1;
+}
+
+void GameManager::GameQuit() {
+  // The program ends at the end of this frame, after the save below has been attempted.
+  if (lh::World* world = lh::World::Current()) world->RequestQuit();
+  SaveSystem::SavePlayer(mainPlayer.Get());
+}
+
+void GameManager::SavePlayer() { SaveSystem::SavePlayer(mainPlayer.Get()); }
+
+bool GameManager::IsGameInPlay() {
+  GameManager* gm = Instance();
+  int32_t stage = gm ? static_cast<int32_t>(gm->gameStage) : -1;
+  return stage >= 0 && stage <= 4;
+}
+
+bool GameManager::GameOver() {
+  GameManager* gm = Instance();
+  return gm && gm->gameStage == GameStages::STAGE_END;
+}
+
+bool GameManager::MainPlayerIsDead() {
+  ::MainPlayer* p = mainPlayer.Get();
+  return p && p->IsDead();
+}
+
+void GameManager::AddScore(int32_t amount) {
+  if (GameManager* gm = Instance()) gm->gameScore += amount;
+}
+
+int32_t GameManager::GetScoreFPS() {
+  GameManager* gm = Instance();
+  return gm ? gm->gameScore : 0;
+}
+
+void GameManager::DropPickup(glm::vec3 dropPos) {
+  GameManager* gm = Instance();
+  if (!gm || gm->pickUps.empty()) return;
+  int index = gm->GetWorld().GetRandom().Range(0, static_cast<int>(gm->pickUps.size()));
+  gm->GetWorld().Clone(gm->pickUps[index], dropPos);
+}
+
+void GameManager::RegisterSpawner(EnemySpawner* spawner) {
+  if (GameManager* gm = Instance()) gm->spawners.emplace_back(spawner);
+}
+
+void GameManager::RegisterBossSpawn(lh::SceneObject* boss) {
+  if (GameManager* gm = Instance()) {
+    gm->bossSpawned = true;
+    gm->bossGameObject = boss;
+  }
+}
+
+void GameManager::DebugMessage(const std::string& msg) {
+  // Only a registered manager speaks; no lookup (and no "not present" error) for a debug line.
+  GameManager* gm = instance.Get();
+  if (gm && gm->debugMessagesOn) lh::Log::Info(msg);
+}

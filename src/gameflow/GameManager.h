@@ -1,0 +1,86 @@
+// The one game manager: the stage, the score clock, the run's time, starting, ending,
+// restarting and quitting runs, interval pickups, and a debug read-out. Other code reaches it
+// through the static operations, which work on the registered instance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "gameflow/GameStages.h"
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/Ui.h"
+
+class MainPlayer;
+class EnemySpawner;
+
+class GameManager : public lh::Behaviour {
+ public:
+  // World bounds; nothing reads them.
+  static inline float MIN_X = -8.0f, MAX_X = 8.0f, MIN_Y = -4.0f, MAX_Y = 4.0f;
+
+  lh::Ref<lh::SceneObject> enemySpawner;  // carries the EnemySpawner
+  int32_t gameScore = 0;
+  float gameTime = 0.0f;  // seconds in play this run
+  lh::Ref<lh::SceneObject> player;
+  static inline lh::Ref<lh::Transform> playerTransform;
+  static inline lh::Ref<::MainPlayer> mainPlayer;
+  static inline lh::Ref<GameManager> instance;
+  GameStages gameStage = GameStages::STAGE_INIT;
+  float currentStageTime = 0.0f;
+  std::vector<float> stageTimes = std::vector<float>(4, 0.0f);
+  lh::Ref<lh::SceneObject> bossGameObject;
+  bool bossSpawned = false;
+  bool testPickUps = true;
+  float testPickUpInterval = 5.0f;  // seconds between interval drops
+  std::vector<lh::Template> pickUps;
+  float timeSinceLastPickUp = 0.0f;
+  bool debugMessagesOn = true;
+  lh::Ref<lh::TextLabel> debugText;
+  static inline float wait = 0.0f;  // score clock accumulator, seconds
+  static inline float time = 0.2f;  // score clock period, seconds
+  std::vector<lh::Ref<EnemySpawner>> spawners;
+
+  // --- Properties ---
+  int32_t GameScore() const { return gameScore; }
+  float GameTime() const { return gameTime; }
+  GameStages GameStage() const { return gameStage; }
+  static lh::Transform* PlayerTransform() { return playerTransform.Get(); }
+  static lh::SceneObject* PlayerGameObject();
+  static ::MainPlayer* MainPlayer() { return mainPlayer.Get(); }
+  // The registered manager, looked up (and registered) on first use; logs when there is none.
+  static GameManager* Instance();
+
+  // --- Operations ---
+  static void MainMenuGameStart();
+  static void GameStart();
+  void GameEnd(bool victory);
+  void GameRestart();
+  static void GameQuit();
+  void SavePlayer();
+  static bool IsGameInPlay();
+  static bool GameOver();
+  static bool MainPlayerIsDead();
+  static void AddScore(int32_t amount);
+  static int32_t GetScoreFPS();
+  static void DropPickup(glm::vec3 dropPos);
+  static void RegisterSpawner(EnemySpawner* spawner);
+  static void RegisterBossSpawn(lh::SceneObject* boss);
+  static void DebugMessage(const std::string& msg);
+
+  void Authored(lh::Fields& f) override;
+  // Registers the manager and the player and applies the save to the player.
+  void OnCreate() override;
+  // Hides the player; starts the run when the level starts the manager in play.
+  void OnStart() override;
+  void OnFrame() override;
+
+  // Back to the class's starting values, for tests.
+  static void ResetStatics();
+
+ private:
+  void LoadPlayer();
+};

@@ -1,0 +1,66 @@
+// Turns taps into lane changes: a jump raises the character one step, a super jump two, and
+// after its time in the air it drops back a step. The time in the air shrinks as the score
+// grows; while an enemy passes underneath the character is held up. The super jump cools
+// down, for a time the shop can shorten and the save file keeps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+class Jump : public lh::Behaviour {
+ public:
+  float jumpHeight = 1.1f;       // one step, world units
+  float superJumpHeight = 2.2f;  // the rise of a super jump
+  float maxTimeInTheAir = 3.0f;  // seconds before the character drops a step
+  float airTimer = 0.0f;
+  float superJumpTimer = 0.0f;
+  float superJumpCooldown = 0.5f;  // seconds; replaced from the save file at start
+  bool startSuperJumpCooldown = false;
+  float MIN_Y = 0.0f;  // no descent at or below
+  float MAX_Y = 0.0f;  // no jump at or above
+  int32_t scoreReqForAirTimeDecrease = 0;  // the air time shrinks at every multiple of this score
+  float airTimeDecrease = 0.0f;            // each shrink, and each bought cooldown reduction
+  float minAirTime = 0.0f;                 // no shrink at or below
+  lh::SoundRef jumpSound;
+  lh::Ref<lh::AudioChannel> jumpAudioSource;
+  float jumpSoundPitchVarianceLow = 1.0f, jumpSoundPitchVarianceHigh = 1.0f;
+  lh::SoundRef superJumpSound;
+  lh::Ref<lh::AudioChannel> superJumpAudioSource;
+  float superJumpSoundPitchVarianceLow = 1.0f, superJumpSoundPitchVarianceHigh = 1.0f;
+  lh::Ref<lh::SceneObject> closestE;
+  glm::vec3 currentPosition{0.0f};
+
+  static inline float s_superJunpCooldown = 0.0f;  // the cooldown a run starts with
+  static inline float s_maxAirTime = 0.0f;          // maxTimeInTheAir as created
+  static inline bool s_startSuperJumpCooldown = false;
+
+  void Authored(lh::Fields& f) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+  void RestartJump();
+  // A super jump on request (an on-screen control).
+  void SuperJump();
+  void DecreaseJumpCooldown();
+  bool CheckBoundsJump() const { return currentPosition.y < MAX_Y; }
+  bool CheckBoundsDescent() const { return currentPosition.y > MIN_Y; }
+
+  static void ResetStatics();
+
+ private:
+  void LoadPlayer();
+  void JumpSprite(int inputUsed);
+  void Descent();
+  lh::SceneObject* FindClosestEnemy();
+  void Tint(const lh::Color& color);
+
+  std::vector<lh::SceneObject*> enemies_;
+};
