@@ -22,8 +22,8 @@ build: setup $(BUILD)/CMakeCache.txt
 play: build
 	./$(BUILD)/lanehop $(ARGS)
 
-# Every test, in the normal build and again under ASan + UBSan.
-test: unit asan
+# Every test, in the normal build and again under ASan + UBSan, then a short fuzz of the save reader.
+test: unit asan fuzz
 
 unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -20,7 +20,9 @@
 void RegisterGameClasses() {
   lh::ClassRegistry& r = lh::ClassRegistry::Global();
   lh::RegisterEngineClasses(r);
-  r.Add<GameManager>("GameManager").Op("SavePlayer", &GameManager::SavePlayer);
+  r.Add<GameManager>("GameManager")
+      .Op("SavePlayer", &GameManager::SavePlayer)
+      .Op("GameRestart", &GameManager::GameRestart);
   r.Add<Damage>("Damage");
   r.Add<Enemy>("Enemy");
   r.Add<MainPlayer>("MainPlayer").Op("InvincibilityPickup", &MainPlayer::InvincibilityPickup);

@@ -1,0 +1,189 @@
+// The main player: lives and respawns, the money bonus, the high score, firing, and the
+// wallet's purchases.
+#include "support/GameFixture.h"
+
+#include "combat/Damage.h"
+#include "combat/Enemy.h"
+#include "gameflow/GameManager.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
+#include "player/PlayerMovement.h"
+#include "ui/UIManager.h"
+
+namespace lhtest {
+namespace {
+
+using lh::SceneObject;
+
+class Player : public GameTest {
+ protected:
+  // A game in play with a player at (-6.5, -1), as the level has it.
+  void Build(bool infiniteLives = true, int lives = 3) {
+    SceneObject& p = world.Create("Player");
+    p.SetActive(false);
+    p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
+    p.AddComponent<lh::SpriteDisplay>();
+    p.AddComponent<lh::Collider2D>();
+    p.AddComponent<PlayerMovement>();
+    p.AddComponent<Jump>();
+    channel = &p.AddComponent<lh::AudioChannel>();
+    player = &p.AddComponent<MainPlayer>();
+    player->hitPoints = 100;
+    player->infiniteLives = infiniteLives;
+    player->numStartingLives = lives;
+    player->respawnDelay = 2.0f;
+    player->shootAudioSource = *channel;
+    player->shootSound = lh::SoundClip::Make("pew", 0.1f);
+    player->acceptDamages = {DamageType::EnemyBody};
+    p.SetActive(true);
+    SceneObject& game = world.Create("Game");
+    game.SetActive(false);
+    gm = &game.AddComponent<GameManager>();
+    gm->player = p;
+    gm->gameStage = GameStages::STAGE_1;
+    gm->testPickUps = false;
+    game.SetActive(true);
+    Step();
+  }
+  // An enemy that forces death touches the player: the death begins in the next frame step.
+  void Die() {
+    SceneObject& enemy = world.Create("Killer");
+    enemy.GetTransform().SetPosition(player->GetTransform().Position());
+    enemy.AddComponent<lh::Collider2D>();
+    Damage& d = enemy.AddComponent<Damage>();
+    d.damageAmount = -1;
+    d.damageType = DamageType::EnemyBody;
+    enemy.AddComponent<Enemy>();
+    Step();
+    world.DestroyNow(enemy);
+    player->GetTransform().SetPosition({3, 3, 0});
+    gm->gameStage = GameStages::STAGE_1;  // the manager ended the run; the player's side goes on
+  }
+  int Shots() const { return static_cast<int>(channel->History().size()); }
+
+  GameManager* gm = nullptr;
+  MainPlayer* player = nullptr;
+  lh::AudioChannel* channel = nullptr;
+};
+
+TEST_F(Player, WithInfiniteLivesADeathCostsNothingAndThePlayerComesBack) {
+  dt = 0.1f;
+  Build();
+  player->ChangeShotType(ShotType::LASER);
+  Die();
+  EXPECT_TRUE(player->IsDead());
+  Step();  // DeathStart: movement off
+  EXPECT_FALSE(player->GetComponent<PlayerMovement>()->Enabled());
+  // No animation: DeathComplete on the next frame, then 2 s of respawn delay.
+  EXPECT_EQ(StepUntil([&] { return !player->IsDead(); }), 21);
+  EXPECT_EQ(player->NumLives(), 3);
+  EXPECT_EQ(player->GetTransform().Position(), glm::vec3(-6.5f, -1.0f, 0.0f));
+  EXPECT_EQ(player->HitPoints(), 100);
+  EXPECT_EQ(player->currentShotType, ShotType::REGULAR);
+  EXPECT_TRUE(player->GetComponent<PlayerMovement>()->Enabled());
+  EXPECT_TRUE(log.Contains("make sure you have an animator"));
+}
+
+TEST_F(Player, TheLastLifeEndsInOutOfLivesWithNoRespawn) {
+  dt = 0.1f;
+  Build(/*infiniteLives=*/false, /*lives=*/1);
+  Die();
+  Step(40);
+  EXPECT_EQ(player->NumLives(), 0);
+  EXPECT_TRUE(player->OutOfLives());
+  EXPECT_TRUE(player->IsDead());
+  // A restart brings everything back, one frame later at the start.
+  player->GetComponent<lh::SpriteDisplay>()->color = lh::colors::kBlack;
+  player->RestartGame();
+  EXPECT_FALSE(player->OutOfLives());
+  EXPECT_EQ(player->NumLives(), 1);
+  EXPECT_EQ(player->GetComponent<lh::SpriteDisplay>()->color, lh::colors::kWhite);
+  EXPECT_NE(player->GetTransform().Position(), glm::vec3(-6.5f, -1.0f, 0.0f));
+  Step();
+  EXPECT_EQ(player->GetTransform().Position(), glm::vec3(-6.5f, -1.0f, 0.0f));
+}
+
+TEST_F(Player, AddLifeStopsAtFour) {
+  Build();
+  for (auto [before, after] : {std::pair{4, 4}, std::pair{0, 1}, std::pair{3, 4}}) {
+    player->numLives = before;
+    player->AddLife();
+    EXPECT_EQ(player->NumLives(), after);
+  }
+}
+
+TEST_F(Player, EveryFrameAtAMultipleOfAThousandPaysAndTheHighScoreFollows) {
+  Build();
+  MainPlayer::cash = 0;
+  for (auto [score, paid] : {std::pair{0, 0}, std::pair{999, 0}, std::pair{1000, 300}, std::pair{2000, 300}}) {
+    MainPlayer::cash = 0;
+    gm->gameScore = score;
+    GameManager::wait = -100.0f;  // hold the clock still
+    Step(3);
+    EXPECT_EQ(MainPlayer::cash, paid) << score;
+  }
+  EXPECT_EQ(MainPlayer::highscore, 2000);
+  gm->gameScore = 10;
+  Step();
+  EXPECT_EQ(MainPlayer::highscore, 2000);
+}
+
+TEST_F(Player, FireIsIgnoredWhileDeadAndAfterTheRun) {
+  Build();
+  world.GetInput().PressButton("Fire1");
+  Step();
+  EXPECT_EQ(Shots(), 1);  // the sound plays although no shot template exists
+  player->isDead = true;
+  world.GetInput().PressButton("Fire1");
+  Step();
+  EXPECT_EQ(Shots(), 1);
+  player->isDead = false;
+  gm->gameStage = GameStages::STAGE_END;
+  world.GetInput().PressButton("Fire1");
+  Step();
+  EXPECT_EQ(Shots(), 1);
+}
+
+TEST_F(Player, PayingNeedsEnoughCash) {
+  Build();
+  MainPlayer::cash = 50;
+  EXPECT_FALSE(player->TypeSpendMoneyAmount(51));
+  EXPECT_EQ(MainPlayer::cash, 50);
+  EXPECT_TRUE(player->TypeSpendMoneyAmount(50));
+  EXPECT_EQ(MainPlayer::cash, 0);
+}
+
+TEST_F(Player, UpgradesTakeEffectAtOnce) {
+  Build();
+  using T = Item::ItemType;
+  struct Case {
+    T item;
+    int maxBefore, maxAfter;
+  };
+  for (Case c : {Case{T::ExtraHealth_1, 119, 139}, Case{T::ExtraHealth_1, 120, 120}, Case{T::ExtraHealth_3, 100, 160},
+                 Case{T::ExtraHealth_4, 299, 379}, Case{T::ExtraHealth_4, 300, 300}}) {
+    player->maxHitPoints = c.maxBefore;
+    player->hitPoints = 1;
+    player->BoughtItem(c.item);
+    EXPECT_EQ(player->GetMaxHitPoints(), c.maxAfter) << lh::EnumName(c.item);
+    EXPECT_EQ(player->HitPoints(), c.maxAfter == c.maxBefore ? 1 : c.maxAfter);
+  }
+  player->BoughtItem(T::Invincibility_4);
+  player->BoughtItem(T::Invincibility_2);
+  EXPECT_FLOAT_EQ(UIManager::GetMaxTime(), 5.0f);
+  MainPlayer::extraMoneyMultiplier = 5;
+  player->BoughtItem(T::ExtraMoney_1);
+  EXPECT_EQ(MainPlayer::extraMoneyMultiplier, 2);
+  Jump* jump = player->GetComponent<Jump>();
+  jump->airTimeDecrease = 0.05f;
+  jump->superJumpCooldown = 1.0f;
+  for (T tier : {T::SuperJumpCooldown_1, T::SuperJumpCooldown_4}) player->BoughtItem(tier);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.9f);
+  player->BoughtItem(static_cast<T>(17));
+  EXPECT_TRUE(log.Contains("Bought Item: 17"));
+  player->BoughtItem(Item::CustomItemType::None);
+  EXPECT_TRUE(log.Contains("Bought Item: None"));
+}
+
+}  // namespace
+}  // namespace lhtest
