@@ -1,6 +1,8 @@
 #include "ui/UIManager.h"
 
 #include "gameflow/GameManager.h"
+#include "persistence/SaveSystem.h"
+#include "player/MainPlayer.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -83,4 +85,57 @@ void UIManager::ShowGameOVer(bool victory) {
   if (playAgainText) playAgainText->text = playAgainMessage;
   if (gameHUD) gameHUD->SetActive(false);
   endMenu->SetActive(true);
+}
+
+std::string UIManager::FormatTimeToString(int time) {
+  if (time <= 9) return "00" + std::to_string(time);
+  if (time <= 99) return "0" + std::to_string(time);
+  if (time <= 999) return std::to_string(time);
+  return "0";
+}
+
+void UIManager::OnStart() {
+  if (gameHUD) gameHUD->SetActive(true);
+  LoadUI();
+}
+
+void UIManager::LoadUI() {
+  PlayerData data = SaveSystem::LoadPlayer();
+  maxTime = data.InvincibilityTime;
+  soundOnOff = data.sounds;
+  SetVolume(data.volume);
+}
+
+void UIManager::UpdateHUD() {
+  MainPlayer* player = GameManager::MainPlayer();
+  float dt = GetWorld().GetTime().Delta();
+  // The HUD is where an invincibility period ends, whatever screen is showing.
+  if (player && player->GetInvincible()) {
+    timer += dt;
+    if (timer >= maxTime) {
+      player->SetInvincibleOff();
+      timer = 0.0f;
+    }
+  }
+  if (!gameHUD) return;
+  if (onButton) onButton->color = soundOnOff ? lh::colors::kWhite : lh::Color(0.5f, 0.5f, 0.5f, 1.0f);
+  if (offButton) offButton->color = soundOnOff ? lh::Color(0.5f, 0.5f, 0.5f, 1.0f) : lh::colors::kWhite;
+  GameManager* gm = GameManager::Instance();
+  if (timeText && gm) timeText->text = FormatTimeToString(static_cast<int>(gm->GameTime()));
+  if (scoreText && gm) scoreText->text = std::to_string(gm->GameScore());
+  if (healthText && player) healthText->text = std::to_string(player->HitPoints());
+  if (levelText) levelText->text = std::to_string(MainPlayer::rank);
+  std::string cash = "$" + std::to_string(MainPlayer::cash);
+  if (cashText) cashText->text = cash;
+  if (shopCashText) shopCashText->text = cash;
+  if (customizationCashText) customizationCashText->text = cash;
+  if (highScoreText) highScoreText->text = std::to_string(MainPlayer::highscore);
+  if (InvincibilityText && InvincibilityPlaceholderText) {
+    int left = static_cast<int>(maxTime - timer);
+    bool resting = left == static_cast<int>(maxTime);
+    InvincibilityText->text = resting ? "" : "Invincibility: ";
+    InvincibilityPlaceholderText->text = resting ? "" : std::to_string(left);
+  }
+  for (size_t i = 0; i < livesImages.size(); ++i)
+    if (livesImages[i] && player) livesImages[i]->SetActive(static_cast<int>(i) < player->NumLives());
 }

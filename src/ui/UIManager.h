@@ -45,12 +45,22 @@ class UIManager : public lh::Behaviour {
 
   // The run is over: the end screen with the message that matches `victory` and the score.
   void ShowGameOVer(bool victory);
+  // The run time as the HUD shows it: three digits ("007", "042", "123"); "0" from 1000 on.
+  static std::string FormatTimeToString(int time);
 
   void Authored(lh::Fields& f) override;
   void OnCreate() override;
+  // Shows the HUD for a run, then restores the invincibility length, sound switch and volume
+  // from the save.
+  void OnStart() override;
+  void OnFrame() override { UpdateHUD(); }
 
   static void ResetStatics();
 
  private:
+  void LoadUI();
+  // Runs the invincibility clock and rewrites every HUD label.
+  void UpdateHUD();
+
   static inline lh::Ref<UIManager> instance;
 };

@@ -1,0 +1,183 @@
+// The jump controller: steps up, the super jump's ceiling and cooldown, the drop after the
+// air time, the hold over a passing enemy, the shrinking air time and the saved cooldown.
+#include "support/GameFixture.h"
+
+#include "gameflow/GameClasses.h"
+#include "gameflow/GameManager.h"
+#include "persistence/NrbfCodec.h"
+#include "persistence/SaveSystem.h"
+#include "platform/Storage.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
+
+namespace lhtest {
+namespace {
+
+using lh::SceneObject;
+
+class Jumping : public GameTest {
+ protected:
+  void Build(float y = -1.03f, float savedCooldown = 0.0f) {
+    if (savedCooldown != 0.0f) {
+      PlayerData d = SaveSystem::LoadPlayer();
+      d.superJumpCooldown = savedCooldown;
+      ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(d)));
+    }
+    SceneObject& p = world.Create("Player");
+    p.SetActive(false);
+    p.GetTransform().SetPosition({-6.8f, y, 0});
+    p.AddComponent<lh::SpriteDisplay>();
+    jump = &p.AddComponent<Jump>();
+    jump->MIN_Y = -1.03f;
+    jump->MAX_Y = 1.17f;
+    jump->airTimeDecrease = 0.05f;
+    jump->minAirTime = 1.0f;
+    player = &p.AddComponent<MainPlayer>();
+    player->hitPoints = 100;
+    p.SetActive(true);
+    SceneObject& game = world.Create("Game");
+    game.SetActive(false);
+    gm = &game.AddComponent<GameManager>();
+    gm->player = p;
+    gm->gameStage = GameStages::STAGE_1;
+    gm->testPickUps = false;
+    game.SetActive(true);
+    Step();                    // start hooks: the cooldown comes from the save
+    gm->gameScore = 7;         // past the first score tick
+    GameManager::time = 1e9f;  // and the score clock held still
+  }
+  float Y() const { return player->GetTransform().Position().y; }
+  void Tap() {
+    world.GetInput().ReleaseMouseButton(0);
+    Step();
+  }
+  void SuperTap() {
+    world.GetInput().ReleaseMouseButton(1);
+    Step();
+  }
+  Jump* jump = nullptr;
+  MainPlayer* player = nullptr;
+  GameManager* gm = nullptr;
+};
+
+TEST_F(Jumping, NothingHappensBeforeTheRunOrOnAScoreOfZero) {
+  Build();
+  for (auto [stage, score] : {std::pair{GameStages::STAGE_INIT, 7}, std::pair{GameStages::STAGE_1, 0}}) {
+    gm->gameStage = stage;
+    gm->gameScore = score;
+    float timer = jump->airTimer;
+    Tap();
+    EXPECT_FLOAT_EQ(Y(), -1.03f);
+    EXPECT_EQ(jump->airTimer, timer);
+  }
+}
+
+TEST_F(Jumping, ATapRisesOneStepUntilTheTopLane) {
+  Build();
+  Step(10);
+  Tap();
+  EXPECT_FLOAT_EQ(Y(), -1.03f + 1.1f);
+  EXPECT_FLOAT_EQ(jump->airTimer, 0.0f);
+  world.GetInput().PressButton("Jump");  // the key does the same
+  Step();
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);
+  Tap();
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);  // at MAX_Y: no higher
+}
+
+TEST_F(Jumping, TheCharacterDropsAStepAfterItsTimeInTheAir) {
+  dt = 0.125f;  // exact in binary: 24 frames are 3.0 s
+  Build();
+  Tap();
+  Tap();
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);
+  Step(23);
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);
+  Step();  // 3.0 s after the last jump
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+  Step(24);
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);
+  Step(60);
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);  // never below MIN_Y
+}
+
+TEST_F(Jumping, TheSuperJumpHasACeilingAndACooldown) {
+  Build(-0.3f);
+  jump->superJumpCooldown = 0.5f;
+  SuperTap();
+  EXPECT_NEAR(Y(), 1.9f, 1e-5f);  // -0.3 + 2.2 stays below 2.0
+  EXPECT_EQ(player->GetComponent<lh::SpriteDisplay>()->color, lh::Color(1.0f, 0.92156863f, 0.015686275f, 1.0f));
+  player->GetTransform().SetPosition({-6.8f, -0.3f, 0});
+  SuperTap();
+  EXPECT_NEAR(Y(), -0.3f, 1e-5f);  // cooling down
+  Tap();
+  EXPECT_NEAR(Y(), 0.8f, 1e-5f);  // a plain jump is fine meanwhile
+  player->GetTransform().SetPosition({-6.8f, -0.3f, 0});
+  dt = 0.1f;
+  Step(6);  // more than 0.5 s on the cooldown timer
+  SuperTap();
+  EXPECT_NEAR(Y(), 1.9f, 1e-5f);
+}
+
+TEST_F(Jumping, ASuperJumpFromZeroWouldPassTheCeilingAndIsRefused) {
+  Build(0.0f);
+  Step(3);
+  float timer = jump->airTimer;
+  SuperTap();
+  EXPECT_FLOAT_EQ(Y(), 0.0f);
+  EXPECT_GT(jump->airTimer, timer);
+}
+
+TEST_F(Jumping, AnEnemyPassingBelowHoldsTheCharacterUp) {
+  dt = 1.0f / 32.0f;  // exact in binary
+  Build();
+  Tap();  // now in the middle lane at 0.07
+  SceneObject& enemy = world.Create("Enemy");
+  enemy.SetTag("Enemy");
+  enemy.GetTransform().SetPosition({-6.5f, -1.03f + 0.02f, 0});  // at most 0.03 above the step below
+  Step(200);
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);  // held well past the 3 s air time
+  enemy.GetTransform().SetPosition({-7.7f, -1.03f, 0});  // gone past -7.6
+  Step(3);
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+  Step();
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);  // about 0.1 s after the last hold it drops
+}
+
+TEST_F(Jumping, TheAirTimeShrinksOncePerMultipleOfTheScore) {
+  Build();
+  jump->scoreReqForAirTimeDecrease = 50;
+  jump->superJumpCooldown = 0.5f;
+  gm->gameScore = 100;
+  Step();
+  EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 2.95f);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.45f);
+  EXPECT_EQ(gm->GameScore(), 101);
+  Step();
+  EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 2.95f);  // the point took the score off the multiple
+  // A restart brings back the air time of creation and the cooldown the run started with.
+  jump->DecreaseJumpCooldown();  // a bought reduction lowers both
+  jump->RestartJump();
+  EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 3.0f);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, Jump::s_superJunpCooldown);
+}
+
+TEST_F(Jumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {
+  struct Case {
+    float saved, expected;
+  };
+  // The authored cooldown is 0.5; a stored single-precision 1.3 (1.29999995) is accepted.
+  for (Case c : {Case{1.3f, 1.3f}, Case{1.35f, 0.5f}, Case{0.2f, 0.2f}, Case{-1.0f, 0.5f}}) {
+    ResetGameStatics();
+    std::filesystem::remove_all(dataDir);
+    world.GetStorage().SetDataDirectory(dataDir.string());
+    Build(-1.03f, c.saved);
+    EXPECT_FLOAT_EQ(jump->superJumpCooldown, c.expected) << c.saved;
+    EXPECT_FLOAT_EQ(Jump::s_superJunpCooldown, c.expected) << c.saved;
+    world.DestroyNow(jump->Object());
+    world.DestroyNow(gm->Object());
+  }
+}
+
+}  // namespace
+}  // namespace lhtest
