@@ -34,7 +34,7 @@ void RegisterGameClasses() {
   r.Add<MoveBetweenTargets>("MoveBetweenTargets");
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<AudioManager>("AudioManager");
-  r.Add<UIManager>("UIManager");
+  r.Add<UIManager>("UIManager").Op("RestartGame", &UIManager::RestartGame).Op("QuitGame", &UIManager::QuitGame);
   r.Add<GameAssets>("GameAssets");
 }
 

@@ -87,6 +87,14 @@ void UIManager::ShowGameOVer(bool victory) {
   endMenu->SetActive(true);
 }
 
+void UIManager::RestartGame() {
+  if (endMenu) endMenu->SetActive(false);
+  if (gameHUD) gameHUD->SetActive(true);
+  if (GameManager* gm = GameManager::Instance()) gm->GameRestart();
+}
+
+void UIManager::QuitGame() { GameManager::GameQuit(); }
+
 std::string UIManager::FormatTimeToString(int time) {
   if (time <= 9) return "00" + std::to_string(time);
   if (time <= 99) return "0" + std::to_string(time);

@@ -45,6 +45,10 @@ class UIManager : public lh::Behaviour {
 
   // The run is over: the end screen with the message that matches `victory` and the score.
   void ShowGameOVer(bool victory);
+  // The end screen's play-again: hides it, shows the HUD and restarts the run.
+  void RestartGame();
+  // Ends the program (after saving the player).
+  void QuitGame();
   // The run time as the HUD shows it: three digits ("007", "042", "123"); "0" from 1000 on.
   static std::string FormatTimeToString(int time);
 

@@ -1,0 +1,117 @@
+// The game's level file: what the game relies on in it, and that a run of it is the same
+// every time for the same seed and input.
+#include <nlohmann/json.hpp>
+
+#include "support/GameFixture.h"
+#include "support/Process.h"
+
+#include "combat/Damage.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/WorldSettingsStuct.h"
+#include "movement/MoveInDirection.h"
+#include "persistence/NrbfCodec.h"
+#include "persistence/SaveSystem.h"
+#include "platform/Storage.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
+#include "spawning/EnemySpawner.h"
+
+namespace lhtest {
+namespace {
+
+using lh::SceneObject;
+
+class GameLevel : public GameTest {
+ protected:
+  GameLevel() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  void LoadLevel() {
+    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    roots = r.roots;
+  }
+  std::vector<SceneObject*> roots;
+};
+
+TEST_F(GameLevel, ThePlayerIsCreatedBeforeTheManagerAppliesTheSave) {
+  PlayerData saved = SaveSystem::LoadPlayer();
+  saved.extraMoneyMultiplier = 4;
+  saved.maxHitPoints = 220;
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(saved)));
+  LoadLevel();
+  auto at = [&](const char* name) {
+    return std::find_if(roots.begin(), roots.end(), [&](SceneObject* o) { return o->Name() == name; }) - roots.begin();
+  };
+  EXPECT_LT(at("Player"), at("Game"));
+  EXPECT_EQ(MainPlayer::extraMoneyMultiplier, 4);
+  EXPECT_EQ(GameManager::MainPlayer()->GetMaxHitPoints(), 220);
+}
+
+TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
+  LoadLevel();
+  MainPlayer* player = GameManager::MainPlayer();
+  ASSERT_NE(player, nullptr);
+  glm::vec3 p = player->GetTransform().Position();
+  EXPECT_GT(p.x, -7.6f);  // inside the band where a passing enemy holds the character up
+  EXPECT_LT(p.x, -6.0f);
+  EXPECT_FLOAT_EQ(p.y, WorldSettingsStuct::LEVEL1HEIGHT);
+  Jump* jump = player->GetComponent<Jump>();
+  ASSERT_NE(jump, nullptr);
+  EXPECT_FLOAT_EQ(jump->MIN_Y, -1.03f);
+  EXPECT_FLOAT_EQ(jump->MAX_Y, 1.17f);
+  EXPECT_FLOAT_EQ(jump->airTimeDecrease, 0.05f);
+
+  EnemySpawner* spawner = world.FindFirst<EnemySpawner>();
+  ASSERT_NE(spawner, nullptr);
+  ASSERT_EQ(spawner->spawnPoints.size(), 3u);
+  // The lanes are the steps of the jump ladder from the lowest lane up.
+  float lanes[] = {WorldSettingsStuct::LEVEL1HEIGHT, WorldSettingsStuct::LEVEL1HEIGHT + jump->jumpHeight,
+                   WorldSettingsStuct::LEVEL3HEIGHT};
+  for (int i = 0; i < 3; ++i) {
+    glm::vec3 s = spawner->spawnPoints[i]->Position();
+    EXPECT_GT(s.x, 8.0f);  // off the right edge
+    EXPECT_NEAR(s.y, lanes[i], 1e-5f);
+  }
+  const std::pair<const lh::Template*, const char*> kinds[] = {
+      {&spawner->defaultObstaclePrefab, nullptr},
+      {&spawner->moneyObstaclePrefab, "EnemyMoney"},
+      {&spawner->healthObstaclePrefab, "EnemyHealth"},
+      {&spawner->bossObstaclePrefab, "EnemyBoss"},
+      {&spawner->invincibilityObstaclePrefab, "EnemyInvincibility"}};
+  for (auto [t, name] : kinds) {
+    SceneObject* root = t->Get();
+    ASSERT_NE(root, nullptr);
+    if (name) {
+      EXPECT_EQ(root->Name(), name);
+    }
+    EXPECT_EQ(root->Tag(), "Enemy");
+    EXPECT_NE(root->GetComponent<Damage>(), nullptr) << root->Name();
+    EXPECT_NE(root->GetComponent<lh::Collider2D>(), nullptr) << root->Name();
+    MoveInDirection* mover = root->GetComponent<MoveInDirection>();
+    ASSERT_NE(mover, nullptr) << root->Name();
+    EXPECT_LT(mover->direction.x, 0.0f);  // to the left
+  }
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{"Loading failed file not found in " + SavePath()});
+}
+
+TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinute) {
+  ScratchDir scratch("determinism");
+  std::string input;
+  for (int frame = 30; frame < 3600; frame += 47) input += std::to_string(frame) + " release 0\n";
+  for (int frame = 100; frame < 3600; frame += 331) input += std::to_string(frame) + " release 1\n";
+  WriteFile(scratch / "input.txt", input);
+  auto run = [&](const char* out) {
+    std::filesystem::remove_all(scratch / "data");
+    ProcessResult r = RunGame({"--headless", "--seconds", "60", "--seed", "11", "--input",
+                               (scratch / "input.txt").string(), "--state-out", (scratch / out).string()},
+                              scratch);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ReadFile(scratch / out);
+  };
+  std::string first = run("a.json"), second = run("b.json");
+  EXPECT_EQ(first, second);
+  auto report = nlohmann::json::parse(first);
+  EXPECT_GT(report["score"].get<int>(), 0);
+}
+
+}  // namespace
+}  // namespace lhtest
