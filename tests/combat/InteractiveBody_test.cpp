@@ -105,6 +105,7 @@ TEST_F(Bodies, WhileInvincibleNoBodyReacts) {
 
 TEST_F(Bodies, TwoLethalContactsInOneFrameStartOneDeath) {
   ProbeBody& a = Body("A", {0, 0}, 10);
+  a.deathAnimationLength = 1.0f;  // still here when we count
   Source("B1", {0.3f, 0}, 10, DamageType::EnemyBody);
   Source("B2", {-0.3f, 0}, 10, DamageType::EnemyBody);
   Step();
