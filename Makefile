@@ -22,8 +22,12 @@ build: setup $(BUILD)/CMakeCache.txt
 play: build
 	./$(BUILD)/lanehop $(ARGS)
 
-# Every test, in the normal build and again under ASan + UBSan, then a short fuzz of the save reader.
-test: unit asan fuzz
+# A short fuzz of the save reader, then every test in the normal build and again under
+# ASan + UBSan; ctest's summary is the last line.
+test: setup
+	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory unit
+	@$(MAKE) --no-print-directory asan
 
 unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -14,7 +14,7 @@ $(FUZZ_BIN): $(FUZZ_SOURCES) src/persistence/NrbfCodec.h src/persistence/PlayerD
 	@mkdir -p $(FUZZ_OUT)
 	clang++ $(FUZZ_FLAGS) -Isrc $(FUZZ_SOURCES) -o $@
 
-fuzz: $(FUZZ_BIN)
+fuzz: setup $(FUZZ_BIN)
 	@mkdir -p $(FUZZ_OUT)/corpus
 	@cp $(FUZZ_SEEDS)/* $(FUZZ_OUT)/corpus/
 	@echo "fuzz: running $(FUZZ_BIN) for $(FUZZ_SECONDS) s (log in $(FUZZ_OUT)/fuzz.log)"

@@ -34,9 +34,18 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 # A stale package index makes installs fail on fresh machines; refresh it once.
-$sudo apt-get update -qq >/dev/null || { echo "setup: apt-get update failed" >&2; exit 1; }
+if ! $sudo apt-get update -qq >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "setup: apt-get update failed" >&2
+  exit 1
+fi
 # shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null \
-  || { echo "setup: apt-get install failed for:$missing" >&2; exit 1; }
+if ! $sudo apt-get install -y -qq --no-install-recommends $missing >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "setup: apt-get install failed for:$missing" >&2
+  exit 1
+fi
 echo "setup: done"
