@@ -426,7 +426,7 @@ LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::strin
     return {false, e.message, {}};
   }
   for (auto& [path, root] : ctx.catalogue) world.GetAssets().AddTemplate(path, *root);
-  // Level roots stay out of the order of the level file until now, when creation hooks run.
+  // Only now, with every field set, do the creation hooks run, in the order of the file.
   std::vector<ObjectId> ids;
   for (SceneObject* o : ctx.roots) ids.push_back(o->Id());
   world.EndBuild();

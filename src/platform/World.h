@@ -90,7 +90,7 @@ class World {
   template <class T>
   T* FindFirst() {
     for (const IndexEntry& e : ClassIndexFor<T>().entries)
-      if (ObjectRegistry::IsAlive(e.owner) && e.owner_object->ActiveInHierarchy()) return dynamic_cast<T*>(e.component);
+      if (ObjectRegistry::IsAlive(e.owner) && e.object->ActiveInHierarchy()) return dynamic_cast<T*>(e.component);
     return nullptr;
   }
   // Calls fn(T&) for every component of class T (on active objects unless includeInactive).
@@ -100,7 +100,7 @@ class World {
     for (size_t i = 0; i < entries.size(); ++i) {
       const IndexEntry e = entries[i];
       if (!ObjectRegistry::IsAlive(e.owner)) continue;
-      if (!includeInactive && !e.owner_object->ActiveInHierarchy()) continue;
+      if (!includeInactive && !e.object->ActiveInHierarchy()) continue;
       fn(*dynamic_cast<T*>(e.component));
     }
   }
@@ -131,7 +131,7 @@ class World {
 
   struct IndexEntry {
     ObjectId owner;
-    SceneObject* owner_object;
+    SceneObject* object;
     Component* component;
   };
   struct ClassIndex {

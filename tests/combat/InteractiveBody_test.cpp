@@ -35,9 +35,7 @@ class Bodies : public GameTest {
   Bodies() {
     lh::ClassRegistry::Global().Add<ProbeBody>("ProbeBody");
     // A manager in play, for GameOver and the debug lines.
-    SceneObject& game = world.Create("Game");
-    gm = &game.AddComponent<GameManager>();
-    gm->gameStage = GameStages::STAGE_1;
+    gm = &StartGame();
   }
   ProbeBody& Body(const char* name, glm::vec2 at, int hp, std::vector<DamageType> accepts = {DamageType::EnemyBody}) {
     SceneObject& o = world.Create(name);

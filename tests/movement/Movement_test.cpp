@@ -40,12 +40,7 @@ class Movers : public GameTest {
     SceneObject& p = world.Create("Player");
     p.GetTransform().SetPosition({0, 0, 0});
     GameManager::playerTransform = p.GetTransform();
-    SceneObject& game = world.Create("Game");
-    game.SetActive(false);
-    gm = &game.AddComponent<GameManager>();
-    gm->gameStage = GameStages::STAGE_1;
-    gm->testPickUps = false;
-    game.SetActive(true);
+    gm = &StartGame();
     log.Clear();
   }
   template <class M>

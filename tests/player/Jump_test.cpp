@@ -35,13 +35,7 @@ class Jumping : public GameTest {
     player = &p.AddComponent<MainPlayer>();
     player->hitPoints = 100;
     p.SetActive(true);
-    SceneObject& game = world.Create("Game");
-    game.SetActive(false);
-    gm = &game.AddComponent<GameManager>();
-    gm->player = p;
-    gm->gameStage = GameStages::STAGE_1;
-    gm->testPickUps = false;
-    game.SetActive(true);
+    gm = &StartGame(&p);
     Step();                    // start hooks: the cooldown comes from the save
     gm->gameScore = 7;         // past the first score tick
     GameManager::time = 1e9f;  // and the score clock held still

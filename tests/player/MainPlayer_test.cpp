@@ -36,13 +36,7 @@ class Player : public GameTest {
     player->shootSound = lh::SoundClip::Make("pew", 0.1f);
     player->acceptDamages = {DamageType::EnemyBody};
     p.SetActive(true);
-    SceneObject& game = world.Create("Game");
-    game.SetActive(false);
-    gm = &game.AddComponent<GameManager>();
-    gm->player = p;
-    gm->gameStage = GameStages::STAGE_1;
-    gm->testPickUps = false;
-    game.SetActive(true);
+    gm = &StartGame(&p);
     Step();
   }
   // An enemy that forces death touches the player: the death begins in the next frame step.

@@ -21,12 +21,7 @@ class Spawning : public GameTest {
     player = &p.AddComponent<MainPlayer>();
     player->maxHitPoints = player->hitPoints = 100;
     GameManager::mainPlayer = *player;
-    SceneObject& game = world.Create("Game");
-    game.SetActive(false);
-    gm = &game.AddComponent<GameManager>();
-    gm->gameStage = GameStages::STAGE_1;
-    gm->testPickUps = false;
-    game.SetActive(true);
+    gm = &StartGame();
     GameManager::time = 1e9f;  // the score clock held still
     for (const char* name : {"Enemy", "EnemyMoney", "EnemyHealth", "EnemyInvincibility", "EnemyBoss"}) {
       SceneObject& t = world.CreateTemplate(name);

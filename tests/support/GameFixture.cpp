@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "gameflow/GameClasses.h"
+#include "gameflow/GameManager.h"
 #include "platform/Audio.h"
 
 namespace lhtest {
@@ -16,6 +17,17 @@ GameTest::GameTest() {
             ("lanehop-game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
   std::filesystem::remove_all(dataDir);
   world.GetStorage().SetDataDirectory(dataDir.string());
+}
+
+GameManager& GameTest::StartGame(lh::SceneObject* player) {
+  lh::SceneObject& game = world.Create("Game");
+  game.SetActive(false);
+  GameManager& gm = game.AddComponent<GameManager>();
+  gm.player = player;
+  gm.gameStage = GameStages::STAGE_1;
+  gm.testPickUps = false;
+  game.SetActive(true);
+  return gm;
 }
 
 GameTest::~GameTest() {

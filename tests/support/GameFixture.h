@@ -7,6 +7,8 @@
 
 #include "support/WorldFixture.h"
 
+class GameManager;
+
 namespace lhtest {
 
 class GameTest : public WorldTest {
@@ -25,6 +27,8 @@ class GameTest : public WorldTest {
     return n;
   }
   std::string SavePath() const { return (dataDir / "player.fun").string(); }
+  // A game manager in play (no interval pickups) for `player`, made after it as the level does.
+  GameManager& StartGame(lh::SceneObject* player = nullptr);
 
   std::filesystem::path dataDir;
 };
