@@ -265,13 +265,18 @@ void World::RunDestroys() {
     if (SceneObject* object = ObjectRegistry::Resolve(endOfFrame_[i])) DestroyNow(*object);
   endOfFrame_.clear();
 
+  // Due ones out, the rest kept in order; both lists keep their capacity from frame to frame.
   double now = time_.ClockPrecise();
-  std::vector<ObjectId> due;
-  auto firstLater = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                          [&](const Delayed& d) { return now >= d.due - kTimeEpsilon; });
-  for (auto it = delayed_.begin(); it != firstLater; ++it) due.push_back(it->id);
-  delayed_.erase(delayed_.begin(), firstLater);
-  for (ObjectId id : due)
+  dueNow_.clear();
+  size_t kept = 0;
+  for (const Delayed& d : delayed_) {
+    if (now >= d.due - kTimeEpsilon)
+      dueNow_.push_back(d.id);
+    else
+      delayed_[kept++] = d;
+  }
+  delayed_.resize(kept);
+  for (ObjectId id : dueNow_)
     if (SceneObject* object = ObjectRegistry::Resolve(id)) DestroyNow(*object);
 }
 

@@ -203,6 +203,7 @@ class World {
   std::unordered_map<std::string, std::vector<TagEntry>, StringHash, std::equal_to<>> tags_;
   std::vector<ObjectId> endOfFrame_;
   std::vector<Delayed> delayed_;
+  std::vector<ObjectId> dueNow_;
   std::vector<RoutineSlot> routines_;
   std::vector<uint32_t> freeRoutines_;
   size_t destroyedSinceCompact_ = 0;

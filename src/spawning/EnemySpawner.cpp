@@ -74,13 +74,7 @@ bool EnemySpawner::SpawnFirst() {
     glm::vec3 p1(0.0f), p2(0.0f);
     lh::Template t1, t2;
     if (!GetSpawnPosition(p1, p2) || !GetEnemyType(t1, t2)) return false;
-    lh::World& world = GetWorld();
-    lh::SceneObject* c1 = world.Clone(t1, p1);
-    lh::SceneObject* c2 = world.Clone(t2, p2);
-    SetEnemies(c1, c2, p1, p2);
-    IncreaseEnemySpeed(enemy1);
-    IncreaseEnemySpeed(enemy2);
-    enemyCount += 2;
+    ClonePair(t1, t2, p1, p2, enemy1, enemy2);
   }
   // Also when the timer had run past 2.1 while the slots were full: it only restarts.
   currentTime = 0.0f;
@@ -98,15 +92,20 @@ bool EnemySpawner::SpawnSecond() {
   p1.x += distanceBetweenEnemies;  // further right, behind the first pair
   p2.x += distanceBetweenEnemies;
   if (!GetEnemyType(t1, t2)) return false;
+  ClonePair(t1, t2, p1, p2, enemy3, enemy4);
+  currSecondSpawnDelayTime = 0.0f;
+  return true;
+}
+
+void EnemySpawner::ClonePair(const lh::Template& t1, const lh::Template& t2, glm::vec3 p1, glm::vec3 p2,
+                             const lh::Ref<lh::SceneObject>& a, const lh::Ref<lh::SceneObject>& b) {
   lh::World& world = GetWorld();
   lh::SceneObject* c1 = world.Clone(t1, p1);
   lh::SceneObject* c2 = world.Clone(t2, p2);
   SetEnemies(c1, c2, p1, p2);
-  IncreaseEnemySpeed(enemy3);
-  IncreaseEnemySpeed(enemy4);
-  currSecondSpawnDelayTime = 0.0f;
+  IncreaseEnemySpeed(a);
+  IncreaseEnemySpeed(b);
   enemyCount += 2;
-  return true;
 }
 
 bool EnemySpawner::GetSpawnPosition(glm::vec3& p1, glm::vec3& p2) {

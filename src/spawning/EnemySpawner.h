@@ -59,6 +59,9 @@ class EnemySpawner : public lh::Behaviour {
   bool GetSpawnPosition(glm::vec3& p1, glm::vec3& p2);
   bool GetEnemyType(lh::Template& t1, lh::Template& t2);
   void SetEnemies(lh::SceneObject* c1, lh::SceneObject* c2, glm::vec3 p1, glm::vec3 p2);
+  // Clones the pair into the next free slots, then gives the enemies of slots a and b their bonus.
+  void ClonePair(const lh::Template& t1, const lh::Template& t2, glm::vec3 p1, glm::vec3 p2,
+                 const lh::Ref<lh::SceneObject>& a, const lh::Ref<lh::SceneObject>& b);
   void IncreaseEnemySpeed(const lh::Ref<lh::SceneObject>& slot);
   void KillEnemies();
 };
