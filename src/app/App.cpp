@@ -10,6 +10,7 @@
 #include "app/ScriptedInput.h"
 #include "app/StateReport.h"
 #include "gameflow/GameClasses.h"
+#include "gameflow/GameManager.h"
 #include "platform/ClassRegistry.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"
@@ -146,7 +147,12 @@ int Run(const Options& options) {
   for (;;) {
     double start = sdl::Seconds();
     desktop->PumpEvents(world, layout);
-    if (desktop->CloseRequested()) break;
+    if (desktop->CloseRequested()) {
+      // Closing the window is quitting the game: the progress of the run is saved, as the
+      // quit button does.
+      if (world.FindFirst<GameManager>()) GameManager::GameQuit();
+      break;
+    }
     audio.SetPaused(desktop->Paused());
     float real = static_cast<float>(start - last);
     last = start;
