@@ -91,6 +91,14 @@ TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
     EXPECT_LT(mover->direction.x, 0.0f);  // to the left
   }
   EXPECT_EQ(log.Errors(), std::vector<std::string>{"Loading failed file not found in " + SavePath()});
+
+  // The run starts at once: the game music plays at the settings slider's volume.
+  Step(3);
+  auto* music = world.Find("Music")->GetComponent<lh::AudioChannel>();
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FLOAT_EQ(music->Volume(), 0.6f);
+  EXPECT_FALSE(world.Find("StartMusic")->GetComponent<lh::AudioChannel>()->IsPlaying());
+  EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinute) {
