@@ -5,6 +5,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD     ?= build
 ASAN      ?= build-asan
 CMAKE_ARGS ?=
+BENCH_FILTER ?= .
 
 .PHONY: all setup build play test unit asan bench fuzz clean
 
@@ -43,7 +44,8 @@ asan: setup $(ASAN)/CMakeCache.txt
 bench: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	@cmake --build build-release -j $(JOBS) --target lanehop_bench
-	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true $(BENCH_ARGS)
+	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+		'--benchmark_filter=$(BENCH_FILTER)' $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-release build-fuzz
