@@ -96,8 +96,8 @@ void UIManager::RestartGame() {
 void UIManager::QuitGame() { GameManager::GameQuit(); }
 
 std::string UIManager::FormatTimeToString(int time) {
-  if (time <= 9) return "00" + std::to_string(time);
-  if (time <= 99) return "0" + std::to_string(time);
+  if (time <= 9) return lh::Concat("00", time);
+  if (time <= 99) return lh::Concat("0", time);
   if (time <= 999) return std::to_string(time);
   return "0";
 }
@@ -133,7 +133,7 @@ void UIManager::UpdateHUD() {
   if (scoreText && gm) scoreText->text = std::to_string(gm->GameScore());
   if (healthText && player) healthText->text = std::to_string(player->HitPoints());
   if (levelText) levelText->text = std::to_string(MainPlayer::rank);
-  std::string cash = "$" + std::to_string(MainPlayer::cash);
+  std::string cash = lh::Concat("$", MainPlayer::cash);
   if (cashText) cashText->text = cash;
   if (shopCashText) shopCashText->text = cash;
   if (customizationCashText) customizationCashText->text = cash;

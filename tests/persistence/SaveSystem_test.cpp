@@ -151,7 +151,7 @@ TEST_F(Saving, DamagedFilesAreKeptAsideAndTheGameCarriesOn) {
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find(SavePath()), std::string::npos);
     // Kept aside, never over an earlier one.
-    std::string aside = SavePath() + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+    std::string aside = n == 0 ? lh::Concat(SavePath(), ".damaged") : lh::Concat(SavePath(), ".damaged.", n);
     EXPECT_EQ(*lh::Storage::Read(aside, 1 << 20), bytes);
     EXPECT_EQ(SaveSystem::LoadPlayer().maxHitPoints, 100);  // a fresh, readable save is in place
     ++n;

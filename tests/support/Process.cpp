@@ -10,9 +10,15 @@
 namespace lhtest {
 
 std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+  std::string out(1, '\'');
+  for (char c : s) {
+    if (c == '\'')
+      out.append("'\\''");  // close the quote, an escaped quote, open again
+    else
+      out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -52,7 +58,7 @@ ScratchDir::~ScratchDir() {
 ProcessResult RunGame(const std::vector<std::string>& args, const ScratchDir& scratch) {
   std::string command = Quote(LH_APP_BINARY) + " --data-dir " + Quote((scratch / "data").string()) + " --assets " +
                         Quote(std::string(LH_SOURCE_DIR) + "/assets");
-  for (const std::string& a : args) command += " " + Quote(a);
+  for (const std::string& a : args) command.append(1, ' ').append(Quote(a));
   return RunShell(command, scratch.Path());
 }
 
