@@ -16,18 +16,18 @@ void Camera::Authored(Fields& f) {
 
 // --- Renderer -----------------------------------------------------------------------------------
 
-glm::vec2 Renderer::TextureOffset(std::string_view property) const {
-  if (property == "_MainTex") return mainTextureOffset_;
+bool Renderer::HasTexture(std::string_view property) const {
+  if (property == "_MainTex") return true;
   Log::Error(Concat("The material of \"", Object().Path(), "\" has no texture property ", property));
-  return glm::vec2(0.0f);
+  return false;
+}
+
+glm::vec2 Renderer::TextureOffset(std::string_view property) const {
+  return HasTexture(property) ? mainTextureOffset_ : glm::vec2(0.0f);
 }
 
 void Renderer::SetTextureOffset(std::string_view property, glm::vec2 offset) {
-  if (property == "_MainTex") {
-    mainTextureOffset_ = offset;
-    return;
-  }
-  Log::Error(Concat("The material of \"", Object().Path(), "\" has no texture property ", property));
+  if (HasTexture(property)) mainTextureOffset_ = offset;
 }
 
 void Renderer::Authored(Fields& f) {

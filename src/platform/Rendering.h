@@ -39,6 +39,7 @@ class Renderer : public Component {
   void Authored(Fields& f) override;
 
  private:
+  bool HasTexture(std::string_view property) const;  // logs the ones that do not exist
   glm::vec2 mainTextureOffset_{0.0f};
 };
 

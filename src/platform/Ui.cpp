@@ -105,7 +105,6 @@ void FadeGroup::Authored(Fields& f) {
 
 void Button::Click() {
   if (!interactable || !IsLive()) return;
-  ++clicks_;
   // A call may destroy this button: work from a copy.
   std::vector<OperationCall> calls = onClick;
   for (const OperationCall& call : calls) call.Invoke();

@@ -121,13 +121,8 @@ class Button : public Component {
 
   // A click: every bound call in order (nothing when not interactable or not live).
   void Click();
-  // How many times it was clicked (tests and the state dump).
-  int ClickCount() const { return clicks_; }
 
   void Authored(Fields& f) override;
-
- private:
-  int clicks_ = 0;
 };
 
 }  // namespace lh

@@ -503,7 +503,6 @@ void World::TickEngineComponents(float dt) {
 
 void World::Step(float dt) {
   if (dt < 0.0f) dt = 0.0f;
-  inStep_ = true;
   time_.Advance(dt);
   input_.BeginFrame();
   DispatchContacts();
@@ -513,7 +512,6 @@ void World::Step(float dt) {
   TickEngineComponents(dt);
   RunDestroys();
   CollectGarbage();
-  inStep_ = false;
 }
 
 }  // namespace lh

@@ -112,7 +112,6 @@ class World {
 
   // --- The frame ---
   void Step(float dt);
-  bool InStep() const { return inStep_; }
 
   // --- Routines (through Behaviour) ---
   RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
@@ -191,7 +190,6 @@ class World {
   Assets assets_;
   std::unique_ptr<Physics2D> physics_;
   bool quitRequested_ = false;
-  bool inStep_ = false;
   int buildDepth_ = 0;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
