@@ -1,0 +1,2 @@
+// Forbidden: the engine knows nothing of the game.
+#include "gameflow/GameManager.h"

@@ -1,0 +1,2 @@
+// Forbidden: the engine is backend-free.
+#include <SDL2/SDL.h>

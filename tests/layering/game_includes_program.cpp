@@ -1,0 +1,2 @@
+// Forbidden: the program sits above the game.
+#include "app/Options.h"
