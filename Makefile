@@ -20,7 +20,9 @@ $(BUILD)/CMakeCache.txt:
 build: setup $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game itself: tests, benchmarks and tools wait for `make test` and `make bench`.
+play: setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehop
 	./$(BUILD)/lanehop $(ARGS)
 
 # A short fuzz of the save reader, then every test in the normal build and again under

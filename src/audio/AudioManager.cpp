@@ -3,6 +3,7 @@
 #include "gameflow/GameManager.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/Singleton.h"
 #include "platform/World.h"
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
@@ -15,12 +16,7 @@ void AudioManager::Authored(lh::Fields& f) {
   f("gameOverVictoryClip", gameOverVictoryClip);
 }
 
-AudioManager* AudioManager::Instance() {
-  if (!instance)
-    if (lh::World* world = lh::World::Current()) instance = world->FindFirst<AudioManager>();
-  if (!instance) lh::Log::Error("No Audio Manager Present !!!");
-  return instance.Get();
-}
+AudioManager* AudioManager::Instance() { return lh::LookUpSingleton(instance, "No Audio Manager Present !!!"); }
 
 void AudioManager::OnCreate() {
   if (!instance) instance = this;

@@ -44,6 +44,11 @@ class InteractiveBody : public lh::Behaviour {
   static bool GetInvincible() { return invincible; }
   static void SetInvincibleOn() { invincible = true; }
   static void SetInvincibleOff() { invincible = false; }
+  // Back to the class's starting values, for tests.
+  static void ResetStatics() {
+    MAX_HEALTH = 999;
+    invincible = false;
+  }
 
   void Authored(lh::Fields& f) override;
 

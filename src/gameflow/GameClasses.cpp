@@ -17,9 +17,12 @@
 #include "spawning/EnemySpawner.h"
 #include "ui/UIManager.h"
 
+// One entry per class: its level-file name, the operations buttons may call, and (found by the
+// registry) its ResetStatics.
 void RegisterGameClasses() {
   lh::ClassRegistry& r = lh::ClassRegistry::Global();
   lh::RegisterEngineClasses(r);
+  r.AddStatics<InteractiveBody>();
   r.Add<GameManager>("GameManager")
       .Op("SavePlayer", &GameManager::SavePlayer)
       .Op("GameRestart", &GameManager::GameRestart);
@@ -36,17 +39,10 @@ void RegisterGameClasses() {
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager").Op("RestartGame", &UIManager::RestartGame).Op("QuitGame", &UIManager::QuitGame);
   r.Add<GameAssets>("GameAssets");
+  r.Add<UI_Customizations>("UI_Customizations");
 }
 
 void ResetGameStatics() {
-  GameManager::ResetStatics();
-  InteractiveBody::MAX_HEALTH = 999;
-  InteractiveBody::SetInvincibleOff();
-  MainPlayer::ResetStatics();
-  Jump::ResetStatics();
-  EnemySpawner::ResetStatics();
-  AudioManager::ResetStatics();
-  UIManager::ResetStatics();
-  UI_Customizations::ResetStatics();
-  GameAssets::ResetStatics();
+  RegisterGameClasses();
+  lh::ClassRegistry::Global().ResetStatics();
 }

@@ -3,4 +3,5 @@
 #pragma once
 
 void RegisterGameClasses();
+// Every game class back to its starting class-wide values (registering them first if needed).
 void ResetGameStatics();

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/Singleton.h"
 #include "platform/World.h"
 #include "player/MainPlayer.h"
 #include "spawning/EnemySpawner.h"
@@ -31,12 +32,7 @@ void GameManager::ResetStatics() {
   time = 0.2f;
 }
 
-GameManager* GameManager::Instance() {
-  if (!instance)
-    if (lh::World* world = lh::World::Current()) instance = world->FindFirst<GameManager>();
-  if (!instance) lh::Log::Error("No Game Manager Present !!!");
-  return instance.Get();
-}
+GameManager* GameManager::Instance() { return lh::LookUpSingleton(instance, "No Game Manager Present !!!"); }
 
 lh::SceneObject* GameManager::PlayerGameObject() {
   lh::Transform* t = playerTransform.Get();
@@ -163,8 +159,7 @@ void GameManager::SavePlayer() { SaveSystem::SavePlayer(mainPlayer.Get()); }
 
 bool GameManager::IsGameInPlay() {
   GameManager* gm = Instance();
-  int32_t stage = gm ? static_cast<int32_t>(gm->gameStage) : -1;
-  return stage >= 0 && stage <= 4;
+  return gm && IsInPlay(gm->gameStage);
 }
 
 bool GameManager::GameOver() {

@@ -20,3 +20,8 @@ LH_ENUM_NAMES(GameStages, {GameStages::STAGE_INIT, "STAGE_INIT"}, {GameStages::S
               {GameStages::STAGE_2, "STAGE_2"}, {GameStages::STAGE_3, "STAGE_3"}, {GameStages::STAGE_4, "STAGE_4"},
               {GameStages::STAGE_BOSS, "STAGE_BOSS"}, {GameStages::STAGE_END, "STAGE_END"},
               {GameStages::MAX_STAGES, "MAX_STAGES"})
+
+// In play: STAGE_1 to STAGE_BOSS. Before the first run and on the end screen the game is not.
+constexpr bool IsInPlay(GameStages stage) {
+  return stage >= GameStages::STAGE_1 && stage <= GameStages::STAGE_BOSS;
+}

@@ -1,5 +1,7 @@
 #include "platform/ClassRegistry.h"
 
+#include <algorithm>
+
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 
@@ -45,6 +47,15 @@ ClassInfo& ClassRegistry::Insert(std::string name, std::type_index type,
     if (info->type == type) return *info;
   classes_.push_back(std::make_unique<ClassInfo>(ClassInfo{std::move(name), type, std::move(make), matches, {}}));
   return *classes_.back();
+}
+
+void ClassRegistry::AddReset(void (*reset)()) {
+  // A derived class without its own reset names its base's: keep one entry.
+  if (std::find(resets_.begin(), resets_.end(), reset) == resets_.end()) resets_.push_back(reset);
+}
+
+void ClassRegistry::ResetStatics() const {
+  for (auto reset : resets_) reset();
 }
 
 const ClassInfo* ClassRegistry::Find(std::string_view name) const {

@@ -1,12 +1,14 @@
-// The classes the level file may name: how to make each one, and the public operations that
-// buttons can call on it. Game classes are registered in one place (the game's registration
-// function), engine components in RegisterEngineClasses.
+// The classes the level file may name: how to make each one, the public operations that
+// buttons can call on it, and the reset of its class-wide values. Game classes are registered in
+// one place (the game's registration function), engine components in RegisterEngineClasses.
 //
-//   registry.Add<UIManager>("UIManager")
-//       .Op("HandleStartGame", &UIManager::HandleStartGame)
-//       .Op("SetVolume", &UIManager::SetVolume);
+//   registry.Add<GameManager>("GameManager")          // also registers GameManager::ResetStatics
+//       .Op("SavePlayer", &GameManager::SavePlayer)
+//       .Op("GameRestart", &GameManager::GameRestart);
+//   registry.AddStatics<InteractiveBody>();           // an abstract base: its class-wide values only
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +86,10 @@ T ArgAs(const OpArg& arg) {
   }
 }
 
+// A class's reset of its process-wide values: `static void ResetStatics()`, when it has one.
+template <class T>
+concept HasResetStatics = requires { { T::ResetStatics() } -> std::same_as<void>; };
+
 template <class T>
 class ClassBuilder {
  public:
@@ -116,15 +122,27 @@ class ClassRegistry {
  public:
   static ClassRegistry& Global();
 
-  // Registers T under `name` (again: the same entry). T must be default-constructible.
+  // Registers T under `name` (again: the same entry), with T::ResetStatics when it has one.
+  // T must be default-constructible.
   template <class T>
   ClassBuilder<T> Add(std::string name) {
     static_assert(std::is_base_of_v<Component, T>);
     ClassInfo& info = Insert(std::move(name), typeid(T),
                              [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
                              [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    if constexpr (HasResetStatics<T>) AddReset(&T::ResetStatics);
     return ClassBuilder<T>(info);
   }
+  // Registers only T::ResetStatics: for a class the level never names (an abstract base).
+  template <class T>
+    requires HasResetStatics<T>
+  void AddStatics() {
+    AddReset(&T::ResetStatics);
+  }
+
+  // Every registered class back to its starting class-wide values, in registration order
+  // (tests run many worlds in one process).
+  void ResetStatics() const;
 
   const ClassInfo* Find(std::string_view name) const;
   const ClassInfo* Find(std::type_index type) const;
@@ -133,7 +151,9 @@ class ClassRegistry {
  private:
   ClassInfo& Insert(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> make,
                     bool (*matches)(const Component*));
+  void AddReset(void (*reset)());
   std::vector<std::unique_ptr<ClassInfo>> classes_;
+  std::vector<void (*)()> resets_;
 };
 
 // Registers the engine's own components (sprites, colliders, audio channels, UI widgets, ...).

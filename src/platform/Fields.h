@@ -1,5 +1,5 @@
 // The binding of a class's authored fields. Every component class lists its fields once, in
-// one function, and the level loader, the cloner and the state dump all walk that list:
+// one function, and the level loader and the cloner both walk that list:
 //
 //   void GameManager::Authored(lh::Fields& f) {
 //     f("player", player);

@@ -148,7 +148,7 @@ class Animator : public Component, public Ticking {
   // Fires a trigger: plays the clip that answers to it, if any.
   void SetTrigger(std::string_view name);
   bool HasParameter(std::string_view name) const;
-  // How often a trigger was fired (tests and the state dump).
+  // How often a trigger was fired (for tests).
   int TriggerCount(std::string_view name) const;
 
   // The look of the running clip, applied by the backend on top of the object's own.

@@ -53,9 +53,9 @@ void MainPlayer::OnFrame() {
   currentScore = UIManager::GetScore();
   if (collision) collision->SetEnabled(true);
   CheckForFire();
-  int32_t score = UIManager::GetScore();
+  int32_t runScore = UIManager::GetScore();
   // Paid in every frame in which the score stands at the multiple.
-  if (score % 1000 == 0 && score != 0) SetCash(cash + 100);
+  if (runScore % 1000 == 0 && runScore != 0) SetCash(cash + 100);
   if (currentScore >= highscore) highscore = currentScore;
 }
 

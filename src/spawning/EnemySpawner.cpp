@@ -42,8 +42,7 @@ void EnemySpawner::OnStart() {
 
 void EnemySpawner::OnFrame() {
   GameManager* gm = GameManager::Instance();
-  int32_t stage = gm ? static_cast<int32_t>(gm->GameStage()) : -1;
-  if (stage < 0 || stage > 4 || UIManager::GetScore() == 0) return;
+  if (!gm || !IsInPlay(gm->GameStage()) || UIManager::GetScore() == 0) return;
   float dt = GetWorld().GetTime().Delta();
   currentTime += dt;
   currSecondSpawnDelayTime += dt;

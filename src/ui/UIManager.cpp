@@ -5,6 +5,7 @@
 #include "player/MainPlayer.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/Singleton.h"
 #include "platform/World.h"
 
 void UIManager::ResetStatics() {
@@ -50,12 +51,7 @@ void UIManager::Authored(lh::Fields& f) {
   f("endMenuFadeTimeScale", endMenuFadeTimeScale);
 }
 
-UIManager* UIManager::Instance() {
-  if (!instance)
-    if (lh::World* world = lh::World::Current()) instance = world->FindFirst<UIManager>();
-  if (!instance) lh::Log::Error("No UI Manager Present !!!");
-  return instance.Get();
-}
+UIManager* UIManager::Instance() { return lh::LookUpSingleton(instance, "No UI Manager Present !!!"); }
 
 void UIManager::OnCreate() {
   if (instance) return;  // a second manager changes nothing

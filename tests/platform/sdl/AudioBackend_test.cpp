@@ -181,8 +181,8 @@ TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
 INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendPitch,
                          ::testing::Values(PitchCase{1.0f, 440.0}, PitchCase{2.0f, 880.0}, PitchCase{0.5f, 220.0},
                                            PitchCase{-2.0f, 880.0}, PitchCase{0.0f, 0.0}),
-                         [](const auto& info) {
-                           std::string name = lh::Concat("pitch_", info.param.pitch);
+                         [](const auto& test) {
+                           std::string name = lh::Concat("pitch_", test.param.pitch);
                            std::replace(name.begin(), name.end(), '.', '_');
                            std::replace(name.begin(), name.end(), '-', 'm');
                            return name;
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendFormat,
                                            FormatCase{"stereo16.wav", kWav16, 2, 44100},
                                            FormatCase{"float48k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000},
                                            FormatCase{"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050}),
-                         [](const auto& info) { return std::string(fs::path(info.param.file).stem()); });
+                         [](const auto& test) { return std::string(fs::path(test.param.file).stem()); });
 
 TEST_F(AudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
   lh::LogCapture log;
