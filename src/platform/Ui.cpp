@@ -27,6 +27,8 @@ void TextLabel::Authored(Fields& f) {
   f("color", color);
   f("align", align);
   f("bold", bold);
+  f("shadowColor", shadowColor);
+  f("shadowOffset", shadowOffset);
 }
 
 std::string RichTextLabel::PlainText() const {
@@ -58,6 +60,7 @@ void Image::Authored(Fields& f) {
   f("fillMethod", fillMethod);
   f("fillAmount", fillAmount_);
   f("preserveAspect", preserveAspect);
+  f("sliceCorner", sliceCorner);
   fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
 }
 

@@ -45,6 +45,10 @@ class TextLabel : public Component {
   Color color = colors::kWhite;
   TextAlign align = TextAlign::Center;
   bool bold = false;
+  // A copy drawn first, offset and in this colour, so text reads over any background
+  // (alpha 0: none). Offset in reference pixels, y up.
+  Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec2 shadowOffset{0.0f, -4.0f};
   void Authored(Fields& f) override;
 };
 
@@ -65,6 +69,10 @@ class Image : public Component {
   Color color = colors::kWhite;
   FillMethod fillMethod = FillMethod::None;
   bool preserveAspect = false;
+  // Reference pixels; above 0 the picture is drawn nine-sliced: its outer thirds become corners
+  // and edges of this size that keep their shape however the rectangle stretches (rounded
+  // panels and buttons). 0 stretches the whole picture.
+  float sliceCorner = 0.0f;
 
   // How much of the picture shows, from 0 to 1 (for fill methods other than None).
   float FillAmount() const { return fillAmount_; }

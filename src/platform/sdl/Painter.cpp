@@ -72,6 +72,7 @@ struct Painter::Impl {
   void DrawParticles(ParticleEffect& effect);
   void DrawUi(const UiLayout& layout);
   void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
+  void DrawSliced(const Image& image, const SDL_FRect& rect, Color color);
   void DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha);
   void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
 };
@@ -282,6 +283,7 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
+  if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None) return DrawSliced(image, rect, color);
   SDL_Texture* texture = image.sprite ? textures.Sprite(image.sprite->Path(), int(std::ceil(rect.w)), int(std::ceil(rect.h))) : nullptr;
   SDL_FRect dst = rect;
   if (texture && image.preserveAspect) {
@@ -335,6 +337,31 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
   SDL_RenderCopyF(renderer, texture, clipped ? &src : nullptr, &dst);
 }
 
+void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color color) {
+  // The picture rasterised with its corners at the drawn corner size, then cut in three by three.
+  float corner = std::min({image.sliceCorner * ui, rect.w * 0.5f, rect.h * 0.5f});
+  int side = std::max(3, static_cast<int>(std::lround(corner * 3.0f)));
+  SDL_Texture* texture = textures.Sprite(image.sprite->Path(), side, side, /*exact=*/true);
+  if (!texture) return FillRect(renderer, rect, color);
+  int tw = 1, th = 1;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  Tint(texture, color);
+  const int sx[4] = {0, tw / 3, tw - tw / 3, tw};
+  const int sy[4] = {0, th / 3, th - th / 3, th};
+  // Whole output pixels, so neighbouring pieces meet without a seam.
+  auto px = [](float v) { return std::round(v); };
+  const float dx[4] = {px(rect.x), px(rect.x + corner), px(rect.x + rect.w - corner), px(rect.x + rect.w)};
+  const float dy[4] = {px(rect.y), px(rect.y + corner), px(rect.y + rect.h - corner), px(rect.y + rect.h)};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (src.w <= 0 || src.h <= 0 || dst.w <= 0.0f || dst.h <= 0.0f) continue;
+      SDL_RenderCopyF(renderer, texture, &src, &dst);
+    }
+  }
+}
+
 void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha) {
   float trackH = std::max(4.0f, rect.h * 0.3f);
   SDL_FRect track{rect.x, rect.y + (rect.h - trackH) * 0.5f, rect.w, trackH};
@@ -371,10 +398,17 @@ void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, floa
       int w = 0, h = 0;
       SDL_Texture* texture = text.Text(piece.text, piece.style, &w, &h);
       if (!texture) continue;
+      SDL_FRect dst{x + piece.x, y + (line.height - h), float(w), float(h)};  // mixed sizes share a baseline
+      if (label.shadowColor.a > 0.0f) {
+        Color shadow = label.shadowColor;
+        shadow.a *= alpha;
+        Tint(texture, shadow);
+        SDL_FRect offset{dst.x + label.shadowOffset.x * ui, dst.y - label.shadowOffset.y * ui, dst.w, dst.h};
+        SDL_RenderCopyF(renderer, texture, nullptr, &offset);
+      }
       Color c = piece.color;
       c.a *= alpha;
       Tint(texture, c);
-      SDL_FRect dst{x + piece.x, y + (line.height - h), float(w), float(h)};  // mixed sizes share a baseline
       SDL_RenderCopyF(renderer, texture, nullptr, &dst);
     }
     y += line.height;
