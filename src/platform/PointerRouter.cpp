@@ -56,13 +56,11 @@ void PointerRouter::Begin(Gesture& g, glm::vec2 at, uint32_t timeMs, const UiLay
   g.control = control;
 }
 
-bool PointerRouter::End(Gesture& g, bool* live) {
-  Fate fate = g.fate;
-  *live = g.active && fate == Fate::Live;
-  bool swallowed = g.active && fate == Fate::Swallowed;
+PointerRouter::Fate PointerRouter::End(Gesture& g) {
+  Fate fate = g.active ? g.fate : Fate::Cancelled;  // no press seen: nothing to end
   g.active = false;
   g.control.Reset();
-  return swallowed;
+  return fate;
 }
 
 void PointerRouter::ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout) {
@@ -85,9 +83,7 @@ bool PointerRouter::HandleMouse(const PointerEvent& e, const UiLayout& layout, I
     return false;
   }
   Gesture ended = g;
-  bool live = false;
-  bool swallowed = End(g, &live);
-  if (!live) return swallowed;
+  if (Fate fate = End(g); fate != Fate::Live) return fate == Fate::Swallowed;
   if (ended.onControl) {
     if (e.id == kPrimary) ClickIfOver(ended, e.at, layout);
   } else {
@@ -97,24 +93,20 @@ bool PointerRouter::HandleMouse(const PointerEvent& e, const UiLayout& layout, I
 }
 
 bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input) {
-  auto finger = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.id; });
+  auto finger = std::find(fingers_.begin(), fingers_.end(), e.id);
   switch (e.phase) {
     case PointerEvent::Phase::Down:
-      if (finger != fingers_.end()) {  // already down: the backend repeated itself
-        finger->at = e.at;
-        return false;
-      }
+      if (finger != fingers_.end()) return false;  // already down: the backend repeated itself
       if (fingers_.empty()) {
         Begin(touch_, e.at, e.timeMs, layout);
         mostFingers_ = 0;
         Drag(touch_.control.Get(), e.at, layout);
       }
-      fingers_.push_back({e.id, e.at});
+      fingers_.push_back(e.id);
       mostFingers_ = std::max(mostFingers_, fingers_.size());
       return false;
     case PointerEvent::Phase::Move:
       if (finger == fingers_.end()) return false;
-      finger->at = e.at;
       if (mostFingers_ == 1 && touch_.active) Drag(touch_.control.Get(), e.at, layout);
       return false;
     case PointerEvent::Phase::Up:
@@ -124,9 +116,7 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
   fingers_.erase(finger);
   if (!fingers_.empty()) return false;
   Gesture ended = touch_;
-  bool live = false;
-  bool swallowed = End(touch_, &live);
-  if (!live) return swallowed;
+  if (Fate fate = End(touch_); fate != Fate::Live) return fate == Fate::Swallowed;
   if (mostFingers_ >= 2) {
     // Unsigned difference: right across a wrap of the backend's clock too.
     bool quick = e.timeMs - ended.startMs <= kTwoFingerTapMs;

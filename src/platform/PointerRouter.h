@@ -71,21 +71,17 @@ class PointerRouter {
     Ref<SceneObject> control;
     uint32_t startMs = 0;
   };
-  struct Finger {
-    int64_t id;
-    glm::vec2 at;
-  };
 
   void Begin(Gesture& g, glm::vec2 at, uint32_t timeMs, const UiLayout& layout);
-  // Ends a gesture; true when it was swallowed. `live` is set when its effect should happen.
-  bool End(Gesture& g, bool* live);
+  // Ends a gesture; only a live one has an effect.
+  Fate End(Gesture& g);
   void ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout);
   bool HandleMouse(const PointerEvent& e, const UiLayout& layout, Input& input);
   bool HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input);
 
   Gesture mouse_[2];  // by button
   Gesture touch_;
-  std::vector<Finger> fingers_;
+  std::vector<int64_t> fingers_;  // down now, in the order they touched
   size_t mostFingers_ = 0;  // of the touch gesture in progress
   Ref<SceneObject> hovered_;
   bool swallowing_ = false;
