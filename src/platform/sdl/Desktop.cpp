@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/Ui.h"
+#include "platform/PointerRouter.h"
 #include "platform/World.h"
 #include "platform/sdl/Painter.h"
 
@@ -16,7 +15,6 @@ namespace lh::sdl {
 namespace {
 
 constexpr float kStickDeadZone = 0.25f;
-constexpr uint32_t kTwoFingerTapMs = 400;
 
 bool SavePng(SDL_Surface* surface, const std::string& path, std::string* error) {
   if (IMG_SavePNG(surface, path.c_str()) != 0) {
@@ -29,18 +27,7 @@ bool SavePng(SDL_Surface* surface, const std::string& path, std::string* error) 
 }  // namespace
 
 struct Desktop::Input {
-  Ref<SceneObject> pressed;  // the control a press began on
-  Ref<SceneObject> hovered;
-  bool resumeOnRelease = false;
-
-  struct Finger {
-    SDL_FingerID id;
-    glm::vec2 at;
-  };
-  std::vector<Finger> fingers;
-  size_t mostFingers = 0;
-  uint32_t gestureStart = 0;
-
+  PointerRouter router;
   std::vector<SDL_GameController*> controllers;
 
   ~Input() {
@@ -96,6 +83,13 @@ Desktop::~Desktop() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Desktop::SetPaused(bool paused) {
+  if (paused && !paused_) input_->router.CancelGestures();  // a pause interrupts a press
+  paused_ = paused;
+  // While paused, the tap that plays on does nothing else.
+  input_->router.SetSwallowing(paused);
+}
+
 void Desktop::PumpEvents(World& world, const UiLayout& layout) {
   lh::Input& game = world.GetInput();
   Input& in = *input_;
@@ -104,36 +98,13 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
   SDL_GetWindowSize(window_, &ww, &wh);
   // Window points to output pixels (they differ on HiDPI screens), then to UI reference pixels.
   auto reference = [&](float x, float y) { return painter_->ToReference({x * ow / ww, y * oh / wh}); };
-  auto controlAt = [&](glm::vec2 ref) -> SceneObject* {
-    const UiNode* node = layout.ControlAt(ref);
-    return node ? node->object : nullptr;
+  auto route = [&](PointerEvent::Phase phase, PointerEvent::Device device, int64_t id, glm::vec2 at, uint32_t ms) {
+    if (in.router.Handle({phase, device, id, at, ms}, layout, game) && paused_) SetPaused(false);
   };
-  auto dragSlider = [&](SceneObject* object, glm::vec2 ref) {
-    Slider* slider = object ? object->GetComponent<Slider>() : nullptr;
-    const UiNode* node = object ? layout.NodeOf(*object) : nullptr;
-    if (!slider || !node || node->box.Size().x <= 0.0f) return;
-    float t = std::clamp((ref.x - node->box.min.x) / node->box.Size().x, 0.0f, 1.0f);
-    slider->SetValue(slider->MinValue() + t * (slider->MaxValue() - slider->MinValue()));
-  };
-  // A press that began on a control ends there: a click if released on it, never a game tap.
-  auto press = [&](glm::vec2 ref) {
-    SceneObject* control = controlAt(ref);
-    in.pressed = control;
-    dragSlider(control, ref);
-    return control != nullptr;
-  };
-  auto release = [&](glm::vec2 ref, int gameButton) {
-    if (SceneObject* pressed = in.pressed.Get()) {
-      in.pressed.Reset();
-      if (Button* b = pressed->GetComponent<Button>(); b && controlAt(ref) == pressed) b->Click();
-      return;
-    }
-    game.ReleaseMouseButton(gameButton);
-  };
-  auto resumeIfPaused = [&]() {
-    if (!paused_) return false;
-    in.resumeOnRelease = true;
-    return true;
+  auto mouseButton = [](uint8_t button) -> int64_t {
+    if (button == SDL_BUTTON_LEFT) return PointerRouter::kPrimary;
+    if (button == SDL_BUTTON_RIGHT) return PointerRouter::kSecondary;
+    return -1;
   };
 
   SDL_Event e;
@@ -143,7 +114,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         closeRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) paused_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPaused(true);
         break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
@@ -154,68 +125,38 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           break;
         }
         if (paused_) {
-          paused_ = false;  // the key that plays on does nothing else
+          SetPaused(false);  // the key that plays on does nothing else
           break;
         }
-        if (key == SDLK_ESCAPE) paused_ = true;
+        if (key == SDLK_ESCAPE) SetPaused(true);
         if (key == SDLK_SPACE || key == SDLK_UP || key == SDLK_w) game.PressButton("Jump");
         if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) game.ReleaseMouseButton(1);
         if (key == SDLK_LCTRL || key == SDLK_RCTRL) game.PressButton("Fire1");
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || resumeIfPaused()) break;
-        if (e.button.button == SDL_BUTTON_LEFT) press(reference(float(e.button.x), float(e.button.y)));
+      case SDL_MOUSEBUTTONUP: {
+        int64_t button = mouseButton(e.button.button);
+        if (e.button.which == SDL_TOUCH_MOUSEID || button < 0) break;
+        auto phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up;
+        route(phase, PointerEvent::Device::Mouse, button, reference(float(e.button.x), float(e.button.y)),
+              e.button.timestamp);
         break;
-      case SDL_MOUSEMOTION: {
+      }
+      case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        glm::vec2 ref = reference(float(e.motion.x), float(e.motion.y));
-        in.hovered = controlAt(ref);
-        if ((e.motion.state & SDL_BUTTON_LMASK) && in.pressed) dragSlider(in.pressed.Get(), ref);
+        route(PointerEvent::Phase::Move, PointerEvent::Device::Mouse, 0,
+              reference(float(e.motion.x), float(e.motion.y)), e.motion.timestamp);
         break;
-      }
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        if (in.resumeOnRelease) {
-          in.resumeOnRelease = false;
-          paused_ = false;
-          break;
-        }
-        if (paused_) break;
-        if (e.button.button == SDL_BUTTON_LEFT) release(reference(float(e.button.x), float(e.button.y)), 0);
-        if (e.button.button == SDL_BUTTON_RIGHT) game.ReleaseMouseButton(1);
-        break;
-      case SDL_FINGERDOWN: {
-        glm::vec2 ref = reference(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (in.fingers.empty()) {
-          in.gestureStart = e.tfinger.timestamp;
-          in.mostFingers = 0;
-          if (!resumeIfPaused()) press(ref);
-        }
-        in.fingers.push_back({e.tfinger.fingerId, ref});
-        in.mostFingers = std::max(in.mostFingers, in.fingers.size());
-        break;
-      }
+      case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-        for (auto& f : in.fingers)
-          if (f.id == e.tfinger.fingerId) f.at = reference(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (in.fingers.size() == 1 && in.pressed) dragSlider(in.pressed.Get(), in.fingers[0].at);
-        break;
       case SDL_FINGERUP: {
-        glm::vec2 ref = reference(e.tfinger.x * ww, e.tfinger.y * wh);
-        std::erase_if(in.fingers, [&](const Input::Finger& f) { return f.id == e.tfinger.fingerId; });
-        if (!in.fingers.empty()) break;
-        // The gesture is over: one finger is a tap, two together a super jump.
-        if (in.resumeOnRelease) {
-          in.resumeOnRelease = false;
-          paused_ = false;
-        } else if (!paused_ && in.mostFingers >= 2) {
-          bool quick = e.tfinger.timestamp - in.gestureStart <= kTwoFingerTapMs;
-          if (!in.pressed && quick) game.ReleaseMouseButton(1);
-          in.pressed.Reset();
-        } else if (!paused_) {
-          release(ref, 0);
-        }
+        auto phase = e.type == SDL_FINGERDOWN   ? PointerEvent::Phase::Down
+                     : e.type == SDL_FINGERUP   ? PointerEvent::Phase::Up
+                                                : PointerEvent::Phase::Move;
+        // Finger positions are fractions of the window.
+        route(phase, PointerEvent::Device::Touch, e.tfinger.fingerId, reference(e.tfinger.x * ww, e.tfinger.y * wh),
+              e.tfinger.timestamp);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -230,14 +171,14 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         if (paused_) {
-          paused_ = false;
+          SetPaused(false);
           break;
         }
         switch (e.cbutton.button) {
           case SDL_CONTROLLER_BUTTON_A: game.PressButton("Jump"); break;
           case SDL_CONTROLLER_BUTTON_B: game.ReleaseMouseButton(1); break;
           case SDL_CONTROLLER_BUTTON_X: game.PressButton("Fire1"); break;
-          case SDL_CONTROLLER_BUTTON_START: paused_ = true; break;
+          case SDL_CONTROLLER_BUTTON_START: SetPaused(true); break;
           default: break;
         }
         break;
@@ -256,7 +197,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
     }
   }
   game.SetAxis("Vertical", axis);
-  painter_->SetPointerState(in.hovered.Get(), in.pressed.Get());
+  painter_->SetPointerState(in.router.Hovered(), in.router.Pressed());
 }
 
 void Desktop::Draw(World& world, const UiLayout& layout) {

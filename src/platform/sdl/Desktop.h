@@ -1,5 +1,6 @@
-// The desktop window: SDL video, events and the renderer. Turns mouse, touch, keyboard and
-// game controller events into the world's input, clicks and drags UI controls, and pauses.
+// The desktop window: SDL video, events and the renderer. Hands mouse and touch events to the
+// engine's PointerRouter (which decides clicks, drags and taps), maps keyboard and game
+// controller events to the world's input, and pauses.
 //
 // Bindings: "Jump" = Space, Up, W, controller A; mouse button 1 (super jump) = right click,
 // Shift, a two-finger tap, controller B; "Fire1" = Ctrl, controller X; axis "Vertical" =
@@ -48,7 +49,7 @@ class Desktop {
 
   bool CloseRequested() const { return closeRequested_; }
   bool Paused() const { return paused_; }
-  void SetPaused(bool paused) { paused_ = paused; }
+  void SetPaused(bool paused);
 
  private:
   Desktop() = default;
