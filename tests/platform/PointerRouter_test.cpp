@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeadControl{"FadedOut", [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().SetAlpha(0.0f); }},
         DeadControl{"InAGroupThatTakesNoClicks",
                     [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().interactable = false; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Pointer, APressStaysTheControlsWhenTheControlGoesAway) {
   Feed({MouseDown(kOnButton), FingerDown(1, kOnButton, 0)});
