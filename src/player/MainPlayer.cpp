@@ -6,6 +6,7 @@
 #include "gameflow/GameManager.h"
 #include "movement/MoveInDirection.h"
 #include "platform/Log.h"
+#include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "player/Jump.h"
@@ -53,9 +54,9 @@ void MainPlayer::OnFrame() {
   currentScore = UIManager::GetScore();
   if (collision) collision->SetEnabled(true);
   CheckForFire();
-  int32_t score = UIManager::GetScore();
+  int32_t scoreNow = UIManager::GetScore();
   // Paid in every frame in which the score stands at the multiple.
-  if (score % 1000 == 0 && score != 0) SetCash(cash + 100);
+  if (scoreNow % 1000 == 0 && scoreNow != 0) SetCash(lh::SaturatingAdd(cash, 100));
   if (currentScore >= highscore) highscore = currentScore;
 }
 
@@ -192,7 +193,7 @@ void MainPlayer::SetTempArray(int32_t value) {
 
 bool MainPlayer::TypeSpendMoneyAmount(int32_t spendMoneyAmount) {
   if (cash < spendMoneyAmount) return false;
-  SetCash(cash - spendMoneyAmount);
+  SetCash(lh::SaturatingAdd(cash, -static_cast<int64_t>(spendMoneyAmount)));  // a negative price pays
   return true;
 }
 
