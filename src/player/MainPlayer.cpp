@@ -87,7 +87,7 @@ void MainPlayer::DeathComplete() {
   else
     lh::Log::Info("If your player isn't re-appearing, make sure you have an animator and the reference is set");
   if (numLives > 0)
-    StartRoutine(Respawn(false));
+    respawnRoutine_ = StartRoutine(Respawn(false));
   else
     outOfLives = true;
 }
@@ -110,13 +110,18 @@ lh::Routine MainPlayer::Respawn(bool newGame) {
 }
 
 void MainPlayer::RestartGame() {
+  // Left running, the last run's death would hide the new run's player and its respawn would
+  // later undo whatever happened in the new run.
+  StopRoutine(deathRoutine_);
+  StopRoutine(respawnRoutine_);
   outOfLives = false;
   numLives = numStartingLives;
   if (collision) collision->SetEnabled(true);
   isDead = false;
   hitPoints = maxHitPoints;
   if (auto* sprite = GetComponent<lh::SpriteDisplay>()) sprite->color = lh::colors::kWhite;
-  StartRoutine(Respawn(true));
+  if (animator) animator->SetTrigger("Reset");  // out of a held death look
+  respawnRoutine_ = StartRoutine(Respawn(true));
   if (Jump* jump = GetComponent<Jump>()) jump->RestartJump();
 }
 
