@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "gameflow/GameManager.h"
 #include "platform/Rendering.h"
+#include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
@@ -26,7 +27,7 @@ void Enemy::EnemyCollided(lh::Collider2D& collision) {
   MainPlayer* player = GameManager::MainPlayer();
   lh::SoundRef clip;
   if (name == "EnemyMoney(Clone)") {
-    if (player) player->SetCash(MainPlayer::cash + 50 * player->GetExtraMoneyMultiplier());
+    if (player) player->SetCash(lh::SaturatingAdd(MainPlayer::cash, int64_t{50} * player->GetExtraMoneyMultiplier()));
     clip = e->moneyHitSound;
   } else if (name == "EnemyHealth(Clone)") {
     // No upper clamp: 98 of 100 becomes 103.

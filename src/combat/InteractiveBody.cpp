@@ -58,7 +58,7 @@ void InteractiveBody::ApplyDamage(int32_t amount, DamageType type) {
   if (amount == -1) hitPoints = 0;  // forced death
   if (hitPoints != 0 || isDead) return;
   if (type == DamageType::PlayerBullet) GameManager::AddScore(score);
-  StartRoutine(Death());  // its first step marks the body dead before this returns
+  deathRoutine_ = StartRoutine(Death());  // its first step marks the body dead before this returns
 }
 
 lh::Routine InteractiveBody::Death() {

@@ -78,4 +78,6 @@ class InteractiveBody : public lh::Behaviour {
   bool CheckAcceptsDamage(DamageType type) const;
   void ApplyDamage(int32_t amount, DamageType type);
   lh::Routine Death();
+
+  lh::RoutineHandle deathRoutine_;  // the death sequence while it runs
 };

@@ -4,6 +4,7 @@
 #include "persistence/SaveSystem.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "platform/Singleton.h"
 #include "platform/World.h"
@@ -85,7 +86,7 @@ void GameManager::OnFrame() {
     if (!p->IsDead()) {
       wait += dt;
       if (wait >= time) {
-        gameScore += 1;
+        gameScore = lh::SaturatingAdd(gameScore, 1);
         wait = 0.0f;
       }
     }
@@ -173,7 +174,7 @@ bool GameManager::MainPlayerIsDead() {
 }
 
 void GameManager::AddScore(int32_t amount) {
-  if (GameManager* gm = Instance()) gm->gameScore += amount;
+  if (GameManager* gm = Instance()) gm->gameScore = lh::SaturatingAdd(gm->gameScore, amount);
 }
 
 int32_t GameManager::GetScoreFPS() {

@@ -53,8 +53,9 @@ void MoveTowardsPlayer::UpdateRotation() {
   glm::quat wanted = GetRotationTowardsTarget(t, *player);
   glm::quat turned = RotateTowards(t.Rotation(), wanted, rotationSpeed * Delta());
   t.SetRotation(turned);
-  // Within about 5 degrees counts as aligned (the raw four-component dot, as the lock was tuned to).
-  if (glm::dot(wanted, turned) > 0.999f) rotationLocked = true;
+  // Within about 5.1 degrees counts as aligned. q and -q are the same rotation, and the helper
+  // gives headings past 180 degrees with a negative w: only the size of the dot tells.
+  if (std::abs(glm::dot(wanted, turned)) > 0.999f) rotationLocked = true;
 }
 
 void MoveTowardsPlayer::UpdatePosition() {

@@ -151,24 +151,58 @@ void World::ComponentAttached(SceneObject& object, Component& component) {
 
 // --- Activity and the lifecycle ---------------------------------------------------------------
 
+bool World::ShouldBeActive(const SceneObject& object) const {
+  const SceneObject* parent = object.Parent();
+  return !object.isTemplate_ && !object.destroyed_ && !object.suspended_ && object.activeSelf_ &&
+         (!parent || parent->activeInHierarchy_);
+}
+
 void World::Propagate(SceneObject& object) {
-  SceneObject* parent = object.Parent();
-  bool active = !object.isTemplate_ && !object.destroyed_ && !object.suspended_ && object.activeSelf_ &&
-                (!parent || parent->activeInHierarchy_);
+  bool active = ShouldBeActive(object);
   if (active == object.activeInHierarchy_) return;
-  object.activeInHierarchy_ = active;
+  if (active)
+    Activate(object);
+  else
+    Deactivate(object);
+}
+
+void World::MarkActive(SceneObject& object) {
+  object.activeInHierarchy_ = true;
+  activating_.push_back(object.id_);
+  for (Transform* child : object.transform_.children_) {
+    SceneObject& c = child->Object();
+    if (!c.activeInHierarchy_ && ShouldBeActive(c)) MarkActive(c);
+  }
+}
+
+void World::Activate(SceneObject& object) {
+  // The whole subtree is active before the first creation hook runs. Hooks may activate
+  // more (a nested call works above `end` and trims back to it) or switch these off again.
+  size_t begin = activating_.size();
+  MarkActive(object);
+  size_t end = activating_.size();
+  for (size_t i = begin; i < end; ++i) {
+    SceneObject* o = ObjectRegistry::Resolve(activating_[i]);
+    if (!o || !o->activeInHierarchy_) continue;  // switched off or destroyed by a hook: done there
+    for (size_t c = 0; c < o->components_.size() && o->activeInHierarchy_; ++c) {
+      Component& component = *o->components_[c];
+      if (!component.created_) CreateComponent(component);
+      UpdateLive(component);
+    }
+  }
+  activating_.resize(begin);
+}
+
+void World::Deactivate(SceneObject& object) {
+  object.activeInHierarchy_ = false;
   for (size_t i = 0; i < object.components_.size(); ++i) {
-    // A hook may have switched the object again; that call has done the rest.
-    if (object.activeInHierarchy_ != active) return;
-    Component& component = *object.components_[i];
-    if (active && !component.created_) CreateComponent(component);
-    UpdateLive(component);
+    // A disable hook may have switched the object on again; that call has done the rest.
+    if (object.activeInHierarchy_) return;
+    UpdateLive(*object.components_[i]);
   }
-  if (!active) {
-    for (auto& component : object.components_)
-      if (component->isBehaviour_) StopRoutinesOf(static_cast<Behaviour&>(*component));
-  }
-  if (object.activeInHierarchy_ != active) return;
+  for (auto& component : object.components_)
+    if (component->isBehaviour_) StopRoutinesOf(static_cast<Behaviour&>(*component));
+  if (object.activeInHierarchy_) return;
   std::vector<Transform*> children = object.transform_.children_;
   for (Transform* child : children)
     if (child->parent_ == &object.transform_) Propagate(child->Object());

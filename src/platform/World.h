@@ -12,6 +12,13 @@
 //   7. objects marked for the end of the frame, or whose destroy delay ran out, are destroyed
 // Drawing happens after Step, in the backend.
 //
+// Activation (loading, cloning, SetActive, re-parenting under an active object): first every
+// object of the subtree that becomes active counts as active, then creation hooks run parent
+// first, depth first, each object's components in order. So a creation hook finds its
+// children present and active (it may collect their render parts or colliders), though their
+// own creation hooks have not run yet. Deactivation goes parent first too: disable hooks,
+// routines stopped, then the children.
+//
 // Changing the world while walking it is safe: new objects join at the next phase that takes
 // them; DestroyNow empties handles and lookups at once but frees memory only at the end of
 // the frame, so a behaviour may destroy its own object.
@@ -167,7 +174,11 @@ class World {
 
   SceneObject& NewObject(std::string name, Transform* parent, bool isTemplate);
   void ComponentAttached(SceneObject& object, Component& component);
+  bool ShouldBeActive(const SceneObject& object) const;
   void Propagate(SceneObject& object);
+  void MarkActive(SceneObject& object);
+  void Activate(SceneObject& object);
+  void Deactivate(SceneObject& object);
   void CreateComponent(Component& component);
   void UpdateLive(Component& component);
   void SetEnabled(Component& component, bool enabled);
@@ -195,6 +206,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<SceneObject*> building_;
+  std::vector<ObjectId> activating_;  // objects whose creation hooks are due, as a stack of subtrees
   std::vector<Behaviour*> behaviours_;  // creation order; null once destroyed
   std::vector<Behaviour*> pendingStart_;
   std::vector<std::unique_ptr<ClassIndex>> classIndexes_;

@@ -6,6 +6,7 @@
 #include "gameflow/GameManager.h"
 #include "movement/MoveInDirection.h"
 #include "platform/Log.h"
+#include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "player/Jump.h"
@@ -53,9 +54,9 @@ void MainPlayer::OnFrame() {
   currentScore = UIManager::GetScore();
   if (collision) collision->SetEnabled(true);
   CheckForFire();
-  int32_t runScore = UIManager::GetScore();
+  int32_t scoreNow = UIManager::GetScore();
   // Paid in every frame in which the score stands at the multiple.
-  if (runScore % 1000 == 0 && runScore != 0) SetCash(cash + 100);
+  if (scoreNow % 1000 == 0 && scoreNow != 0) SetCash(lh::SaturatingAdd(cash, 100));
   if (currentScore >= highscore) highscore = currentScore;
 }
 
@@ -86,7 +87,7 @@ void MainPlayer::DeathComplete() {
   else
     lh::Log::Info("If your player isn't re-appearing, make sure you have an animator and the reference is set");
   if (numLives > 0)
-    StartRoutine(Respawn(false));
+    respawnRoutine_ = StartRoutine(Respawn(false));
   else
     outOfLives = true;
 }
@@ -109,13 +110,18 @@ lh::Routine MainPlayer::Respawn(bool newGame) {
 }
 
 void MainPlayer::RestartGame() {
+  // Left running, the last run's death would hide the new run's player and its respawn would
+  // later undo whatever happened in the new run.
+  StopRoutine(deathRoutine_);
+  StopRoutine(respawnRoutine_);
   outOfLives = false;
   numLives = numStartingLives;
   if (collision) collision->SetEnabled(true);
   isDead = false;
   hitPoints = maxHitPoints;
   if (auto* sprite = GetComponent<lh::SpriteDisplay>()) sprite->color = lh::colors::kWhite;
-  StartRoutine(Respawn(true));
+  if (animator) animator->SetTrigger("Reset");  // out of a held death look
+  respawnRoutine_ = StartRoutine(Respawn(true));
   if (Jump* jump = GetComponent<Jump>()) jump->RestartJump();
 }
 
@@ -192,7 +198,7 @@ void MainPlayer::SetTempArray(int32_t value) {
 
 bool MainPlayer::TypeSpendMoneyAmount(int32_t spendMoneyAmount) {
   if (cash < spendMoneyAmount) return false;
-  SetCash(cash - spendMoneyAmount);
+  SetCash(lh::SaturatingAdd(cash, -static_cast<int64_t>(spendMoneyAmount)));  // a negative price pays
   return true;
 }
 

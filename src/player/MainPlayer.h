@@ -58,6 +58,8 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
   void ChangeShotType(ShotType newShotType) { currentShotType = newShotType; }
   void ToggleInvincibility(bool isInvincible);
   void InvincibilityPickup() { ToggleInvincibility(true); }
+  // A new run: the last run's death and pending respawn stop, the player is whole again at
+  // once (the animator's "Reset" look) and back at its start one frame later.
   void RestartGame();
 
   // --- Wallet and hit-point accessors ---
@@ -104,4 +106,6 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
   void ToggleFX(bool active);
   const lh::Template& ShotTemplate() const;
   lh::Routine Respawn(bool newGame);
+
+  lh::RoutineHandle respawnRoutine_;  // a respawn on its way
 };

@@ -52,6 +52,13 @@ TEST_F(Enemies, MoneyPaysFiftyTimesTheMultiplier) {
   MainPlayer::cash = 0;
   Hit("EnemyMoney");  // not a clone: a default enemy
   EXPECT_EQ(MainPlayer::cash, 0);
+  // Near the top, and with a multiplier from a doctored save, the wallet stops at the largest int.
+  for (int32_t multiplier : {1, INT32_MAX}) {
+    MainPlayer::cash = INT32_MAX - 10;
+    MainPlayer::extraMoneyMultiplier = multiplier;
+    Hit("EnemyMoney(Clone)");
+    EXPECT_EQ(MainPlayer::cash, INT32_MAX) << multiplier;
+  }
 }
 
 TEST_F(Enemies, HealthHealsOnlyAHurtPlayerWithoutAnUpperClamp) {

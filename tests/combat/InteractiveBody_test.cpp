@@ -153,6 +153,51 @@ TEST_F(Bodies, TheDeathWaitsForTheAnimationAndALongerSound) {
   }
 }
 
+TEST_F(Bodies, TheDeathSwitchesTheColliderOffAndPlaysTheDeathLookAndSound) {
+  ProbeBody& b = Body("Dying", {0, 0}, 10);
+  lh::Animator& animator = b.Object().AddComponent<lh::Animator>();
+  lh::AnimationClip death;
+  death.trigger = "Death";
+  death.scaleTo = glm::vec3(0.2f);
+  death.hold = true;
+  animator.clips = {death};
+  b.animator = animator;
+  b.deathAnimationLength = 0.5f;
+  lh::AudioChannel& channel = b.Object().AddComponent<lh::AudioChannel>();
+  channel.SetPitch(2.0f);
+  b.deathAudioSource = channel;
+  b.deathSound = lh::SoundClip::Make("death", 1.0f);
+  auto* collider = b.Object().GetComponent<lh::Collider2D>();
+  b.ApplyDamage(10, DamageType::EnemyBody);
+  EXPECT_TRUE(collider->Enabled());  // until DeathStart, one frame later
+  Step();
+  EXPECT_FALSE(collider->Enabled());
+  EXPECT_TRUE(animator.Playing());
+  ASSERT_EQ(channel.History().size(), 1u);
+  EXPECT_EQ(channel.History()[0].clip, "death");
+  EXPECT_FLOAT_EQ(channel.History()[0].pitch, 1.0f);
+}
+
+TEST_F(Bodies, HidingTheBodyHidesItsChildrensPartsToo) {
+  // A body with a child sprite, as a level or a clone makes it: the parts are collected with
+  // the children already there.
+  SceneObject& o = world.Create("Winged");
+  o.SetActive(false);
+  o.AddComponent<lh::SpriteDisplay>();
+  auto& wing = world.Create("Wing", &o.GetTransform()).AddComponent<lh::SpriteDisplay>();
+  ProbeBody& b = o.AddComponent<ProbeBody>();
+  b.hitPoints = 10;
+  b.deathAnimationLength = 0.0f;
+  b.deathSound = lh::SoundClip::Make("death", 1.0f);  // outlasts the animation: hidden meanwhile
+  o.SetActive(true);
+  EXPECT_EQ(b.renderers.size(), 2u);
+  b.ApplyDamage(10, DamageType::EnemyBody);
+  Step(3);
+  ASSERT_TRUE(b.Object().ActiveInHierarchy());
+  EXPECT_FALSE(o.GetComponent<lh::SpriteDisplay>()->Enabled());
+  EXPECT_FALSE(wing.Enabled());
+}
+
 TEST_F(Bodies, LifetimesRemoveBodiesEvenAlive) {
   dt = 0.5f;
   ProbeBody& forever = Body("Forever", {0, 0}, 10);

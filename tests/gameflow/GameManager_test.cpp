@@ -8,6 +8,7 @@
 #include "persistence/NrbfCodec.h"
 #include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
+#include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "spawning/EnemySpawner.h"
 #include "ui/UIManager.h"
@@ -71,7 +72,9 @@ TEST_F(Flow, TheScoreClockAddsAPointEveryFifthOfASecondWithoutCatchingUp) {
     float dt;
     int frames, score;
   };
-  for (Case c : {Case{0.1f, 20, 10}, Case{1.0f / 60.0f, 120, 10}, Case{0.25f, 10, 10}, Case{1.0f, 10, 10}}) {
+  // 0.15 s frames: a point every second frame, the 0.1 s over the period dropped each time.
+  for (Case c : {Case{0.1f, 20, 10}, Case{1.0f / 60.0f, 120, 10}, Case{0.25f, 10, 10}, Case{1.0f, 10, 10},
+                 Case{0.15f, 8, 4}}) {
     SCOPED_TRACE(c.dt);
     ResetGameStatics();
     lh::World w;  // a world of its own, as each run of the program has
@@ -144,20 +147,59 @@ TEST_F(Flow, HitPointsOfZeroEndTheGameEvenBeforeTheFirstRun) {
 
 TEST_F(Flow, RestartStartsANewRunFromScratchAndSavesFirst) {
   Build();
+  Jump& jump = world.Find("Player")->AddComponent<Jump>();
   Step(30);
   EnemySpawner::enemy1 = world.Create("Leftover");
   player->numLives = 1;
   MainPlayer::cash = 321;
+  Jump::s_superJunpCooldown = 1.0f;
+  jump.superJumpCooldown = 0.8f;  // shrunk during the run; the player's restart undoes that
   gm->GameEnd(false);
   gm->GameRestart();
   EXPECT_EQ(gm->GameStage(), GameStages::STAGE_1);
   EXPECT_EQ(gm->GameScore(), 0);
   EXPECT_EQ(gm->GameTime(), 0.0f);
-  EXPECT_EQ(SaveSystem::LoadPlayer().money, 321);  // saved before the player was reset
-  EXPECT_EQ(player->NumLives(), 3);                 // the player's restart
+  PlayerData saved = SaveSystem::LoadPlayer();
+  EXPECT_FLOAT_EQ(saved.superJumpCooldown, 0.8f);  // saved as the run left it, before the reset
+  EXPECT_FLOAT_EQ(jump.superJumpCooldown, 1.0f);
+  EXPECT_EQ(saved.money, 321);
+  EXPECT_EQ(player->NumLives(), 3);  // the player's restart
   EXPECT_FALSE(EnemySpawner::enemy1);               // the spawner's restart
   Step();
   EXPECT_EQ(world.Find("Leftover"), nullptr);
+}
+
+TEST_F(Flow, StartingFromTheMenuKeepsThePointsScoredThere) {
+  dt = 0.1f;
+  Build("STAGE_INIT");
+  Step(20);  // two seconds on the main menu; the clock runs while the player lives
+  ASSERT_EQ(gm->GameScore(), 10);
+  EXPECT_EQ(world.Find("Player"), nullptr);  // hidden by the start hook
+  gm->currentStageTime = 5.0f;
+  GameManager::MainMenuGameStart();
+  GameManager::GameStart();
+  EXPECT_EQ(gm->GameStage(), GameStages::STAGE_1);
+  EXPECT_EQ(gm->GameScore(), 10);
+  EXPECT_EQ(gm->currentStageTime, 0.0f);
+  EXPECT_NE(world.Find("Player"), nullptr);
+}
+
+TEST_F(Flow, TheScoreStopsAtTheIntLimits) {
+  Build();
+  Step();  // the start hook sets the score to 0
+  dt = 1.0f;
+  gm->gameScore = INT32_MAX;
+  Step();  // the score clock's point
+  EXPECT_EQ(gm->GameScore(), INT32_MAX);
+  struct Case {
+    int32_t start, add, expected;
+  };
+  for (Case c : {Case{INT32_MAX - 1, 5, INT32_MAX}, Case{5, INT32_MAX, INT32_MAX}, Case{-5, INT32_MIN, INT32_MIN},
+                 Case{INT32_MIN, -1, INT32_MIN}, Case{INT32_MIN, INT32_MAX, -1}}) {
+    gm->gameScore = c.start;
+    GameManager::AddScore(c.add);
+    EXPECT_EQ(gm->GameScore(), c.expected) << c.start << " + " << c.add;
+  }
 }
 
 TEST_F(Flow, IntervalPickupsComeOnTheSixthSecondAndFromEveryTemplate) {

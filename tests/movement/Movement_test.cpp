@@ -108,6 +108,29 @@ TEST_F(Movers, HomingTurnsAtMostItsRateAndLocksOnceAligned) {
   EXPECT_NEAR(ZDegrees(m.GetTransform().Rotation()), locked, 1e-3f);
 }
 
+TEST_F(Movers, HomingLocksInEveryDirection) {
+  dt = 0.1f;
+  // The mover faces up from the origin; the player, 10 units away at each heading, drifts a
+  // little sideways every frame, so the wanted rotation is never quite the same twice.
+  for (float heading = 0.0f; heading < 360.0f; heading += 45.0f) {
+    SCOPED_TRACE(heading);
+    glm::quat q = glm::angleAxis(glm::radians(heading), glm::vec3(0, 0, 1));
+    auto& m = Mover<MoveTowardsPlayer>({0, 0, 0});
+    m.rotationSpeed = 360.0f;  // half a turn takes five frames
+    m.speed = 0.0f;
+    m.lockRotationWhenAligned = true;
+    m.Object().SetActive(true);
+    for (int frame = 0; frame < 10; ++frame) {
+      GameManager::PlayerTransform()->SetPosition(q * glm::vec3(0.1f * frame, 10, 0));
+      Step();
+    }
+    EXPECT_TRUE(m.RotationLocked());
+    float d = std::abs(ZDegrees(m.GetTransform().Rotation()) - heading);
+    EXPECT_LT(std::min(d, 360.0f - d), 6.0f);  // the player has drifted about 5 degrees
+    world.DestroyNow(m.Object());
+  }
+}
+
 TEST_F(Movers, WithoutTurningHomingNeverLocks) {
   dt = 0.1f;
   auto& m = Mover<MoveTowardsPlayer>({5, 0, 0}, 0.0f);

@@ -1,6 +1,8 @@
 // The lifecycle of behaviours, destroy timing, handles and lookups.
 #include "support/WorldFixture.h"
 
+#include "platform/Rendering.h"
+
 namespace lhtest {
 namespace {
 
@@ -38,6 +40,80 @@ TEST_F(Lifecycle, InactiveObjectWaitsForItsFirstActivation) {
   EXPECT_EQ(TakeEvents(), "Child.create");
   Step();
   EXPECT_EQ(TakeEvents(), "Child.start Child.frame");
+}
+
+// Counts, in its creation hook, the render parts it can see in its object and children.
+class PartsCounter : public lh::Behaviour {
+ public:
+  static inline std::vector<size_t> seen;
+  void OnCreate() override {
+    std::vector<lh::Renderer*> parts;
+    Object().GetComponentsInChildren(parts);
+    seen.push_back(parts.size());
+  }
+};
+
+TEST_F(Lifecycle, ACreationHookFindsItsChildrenActiveHowEverTheTreeComesAlive) {
+  lh::ClassRegistry::Global().Add<PartsCounter>("PartsCounter");
+  // Body (sprite, counter, probe) / Wing (sprite, probe) / Tip (sprite); Hidden (inactive, sprite).
+  auto build = [&](bool asTemplate) -> SceneObject& {
+    auto make = [&](std::string name, SceneObject* parent) -> SceneObject& {
+      lh::Transform* t = parent ? &parent->GetTransform() : nullptr;
+      return asTemplate ? world.CreateTemplate(std::move(name), t) : world.Create(std::move(name), t);
+    };
+    SceneObject& body = make("Body", nullptr);
+    if (!asTemplate) body.SetActive(false);
+    SceneObject& wing = make("Wing", &body);
+    SceneObject& tip = make("Tip", &wing);
+    SceneObject& hidden = make("Hidden", &body);
+    hidden.SetActive(false);
+    for (SceneObject* o : {&body, &wing, &tip, &hidden}) o->AddComponent<lh::SpriteDisplay>();
+    body.AddComponent<PartsCounter>();
+    body.AddComponent<Probe>();
+    wing.AddComponent<Probe>();
+    return body;
+  };
+  auto check = [&](const char* how, auto&& bringToLife, const char* root = "Body") {
+    SCOPED_TRACE(how);
+    PartsCounter::seen.clear();
+    TakeEvents();
+    bringToLife();
+    EXPECT_EQ(PartsCounter::seen, std::vector<size_t>{3});  // the inactive child's part is not one
+    EXPECT_EQ(TakeEvents(), std::string(root) + ".create Wing.create");  // still parent first
+  };
+  check("activation", [&] { build(false).SetActive(true); });
+  SceneObject& original = build(true);
+  check("clone", [&] { world.Clone(original, {0, 0, 0}); }, "Body(Clone)");
+  check("load", [&] {
+    ASSERT_TRUE(Load(R"({ "objects": [ { "name": "Body",
+        "components": [ { "class": "SpriteDisplay" }, { "class": "PartsCounter" }, { "class": "Probe" } ],
+        "children": [ { "name": "Wing", "components": [ { "class": "SpriteDisplay" }, { "class": "Probe" } ],
+                        "children": [ { "name": "Tip", "components": [ { "class": "SpriteDisplay" } ] } ] },
+                      { "name": "Hidden", "active": false, "components": [ { "class": "SpriteDisplay" } ] } ] } ] })")
+                    .ok);
+  });
+}
+
+TEST_F(Lifecycle, ACreationHookMaySwitchOffOrDestroyAChildBeforeItsHookRuns) {
+  SceneObject& parent = world.Create("Parent");
+  parent.SetActive(false);
+  Probe& p = parent.AddComponent<Probe>();
+  SceneObject& off = world.Create("Off", &parent.GetTransform());
+  off.AddComponent<Probe>();
+  MakeProbe("Grandchild", &off.GetTransform());
+  SceneObject& gone = world.Create("Gone", &parent.GetTransform());
+  gone.AddComponent<Probe>();
+  MakeProbe("Kept", &parent.GetTransform());
+  p.onCreate = [&](Probe&) {
+    EXPECT_TRUE(off.ActiveInHierarchy());
+    off.SetActive(false);
+    world.DestroyNow(gone);
+  };
+  parent.SetActive(true);
+  EXPECT_EQ(TakeEvents(), "Parent.create Kept.create");  // no hooks, not even disable, for the other two
+  off.SetActive(true);
+  EXPECT_EQ(TakeEvents(), "Off.create Grandchild.create");
+  Step();
 }
 
 TEST_F(Lifecycle, ActiveFlagFollowsTheParentChain) {

@@ -2,6 +2,8 @@
 // air time, the hold over a passing enemy, the shrinking air time and the saved cooldown.
 #include "support/GameFixture.h"
 
+#include <cmath>
+
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "persistence/NrbfCodec.h"
@@ -139,21 +141,92 @@ TEST_F(Jumping, AnEnemyPassingBelowHoldsTheCharacterUp) {
 }
 
 TEST_F(Jumping, TheAirTimeShrinksOncePerMultipleOfTheScore) {
-  Build();
+  Build(-1.03f, /*savedCooldown=*/1.0f);  // the run starts with a cooldown of 1.0
   jump->scoreReqForAirTimeDecrease = 50;
-  jump->superJumpCooldown = 0.5f;
   gm->gameScore = 100;
   Step();
   EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 2.95f);
-  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.45f);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.95f);
   EXPECT_EQ(gm->GameScore(), 101);
   Step();
   EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 2.95f);  // the point took the score off the multiple
-  // A restart brings back the air time of creation and the cooldown the run started with.
-  jump->DecreaseJumpCooldown();  // a bought reduction lowers both
+  // A restart brings back the air time of creation and the cooldown the run started with, less
+  // what was bought meanwhile; the run's own shrinks are undone.
+  jump->DecreaseJumpCooldown();
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.90f);
   jump->RestartJump();
   EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 3.0f);
-  EXPECT_FLOAT_EQ(jump->superJumpCooldown, Jump::s_superJunpCooldown);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.95f);
+}
+
+TEST_F(Jumping, TheHoldBandsBoundsAreTakenInDoublePrecision) {
+  Build();
+  Tap();  // the middle lane: the step below is at -1.03
+  ASSERT_FLOAT_EQ(Y(), -1.03f + 1.1f);
+  SceneObject& enemy = world.Create("Enemy");
+  enemy.SetTag("Enemy");
+  struct Case {
+    float x, y;
+    bool held;
+  };
+  const float belowMinus6 = std::nextafter(-6.0f, -7.0f), belowMinus7_6 = std::nextafter(-7.6f, -8.0f);
+  // Float -7.6 lies just above double -7.6, and the float just above -1.0 lies more than
+  // 0.03 above the step below once the sum is made in double.
+  for (Case c : {Case{-6.5f, -1.0f, true}, Case{-6.5f, std::nextafter(-1.0f, 0.0f), false},
+                 Case{-6.0f, -1.03f, false}, Case{belowMinus6, -1.03f, true}, Case{-7.6f, -1.03f, true},
+                 Case{belowMinus7_6, -1.03f, false}}) {
+    enemy.GetTransform().SetPosition({c.x, c.y, 0});
+    jump->airTimer = 0.0f;
+    Step();
+    EXPECT_EQ(jump->airTimer == jump->maxTimeInTheAir - 0.1f, c.held) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(Jumping, TheCooldownEndsInTheFirstFrameItsTimerHasPassed) {
+  dt = 0.125f;  // exact in binary
+  Build();
+  jump->superJumpCooldown = 0.5f;
+  SuperTap();
+  ASSERT_NEAR(Y(), 1.17f, 1e-5f);
+  player->GetTransform().SetPosition({-6.8f, -1.03f, 0});
+  Step(3);    // 0.375 s on the cooldown timer
+  SuperTap();  // 0.5 s: not past the cooldown yet
+  EXPECT_FLOAT_EQ(Y(), -1.03f);
+  SuperTap();  // 0.625 s: ready, and in the same frame the jump goes
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);
+  EXPECT_TRUE(jump->startSuperJumpCooldown);  // cooling down anew
+}
+
+TEST_F(Jumping, TheSuperJumpControlIsRefusedAsTheButtonIs) {
+  Build();
+  struct Case {
+    const char* why;
+    float y;
+    int hitPoints;
+    bool coolingDown, jumps;
+  };
+  // Last, since hit points of 0 end the run.
+  for (Case c : {Case{"ready", -1.03f, 100, false, true}, Case{"cooling down", -1.03f, 100, true, false},
+                 Case{"at the top", 1.17f, 100, false, false}, Case{"past the ceiling", 0.0f, 100, false, false},
+                 Case{"no hit points", -1.03f, 0, false, false}}) {
+    player->GetTransform().SetPosition({-6.8f, c.y, 0});
+    player->hitPoints = c.hitPoints;
+    jump->startSuperJumpCooldown = c.coolingDown;
+    jump->superJumpTimer = 0.0f;
+    Step();  // the controller reads the position
+    jump->SuperJump();
+    EXPECT_NEAR(Y(), c.jumps ? c.y + 2.2f : c.y, 1e-5f) << c.why;
+  }
+}
+
+TEST_F(Jumping, TheControllerGoesOnAfterTheRunEnds) {
+  dt = 0.125f;
+  Build();
+  gm->gameStage = GameStages::STAGE_END;
+  Tap();
+  EXPECT_FLOAT_EQ(Y(), -1.03f + 1.1f);
+  Step(24);  // 3.0 s in the air
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);
 }
 
 TEST_F(Jumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {

@@ -4,6 +4,7 @@
 
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
+#include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -40,7 +41,9 @@ class Player : public GameTest {
     Step();
   }
   // An enemy that forces death touches the player: the death begins in the next frame step.
-  void Die() {
+  // The manager ends the run at once; unless asked to keep it over, the stage is put back in
+  // play so that the player's side goes on as in a run.
+  void Die(bool runGoesOn = true) {
     SceneObject& enemy = world.Create("Killer");
     enemy.GetTransform().SetPosition(player->GetTransform().Position());
     enemy.AddComponent<lh::Collider2D>();
@@ -51,7 +54,24 @@ class Player : public GameTest {
     Step();
     world.DestroyNow(enemy);
     player->GetTransform().SetPosition({3, 3, 0});
-    gm->gameStage = GameStages::STAGE_1;  // the manager ended the run; the player's side goes on
+    if (runGoesOn) gm->gameStage = GameStages::STAGE_1;
+  }
+  // Death held small and faded, and the "Reset" look that grows back from 0.6 over 0.25 s, as
+  // the level has them.
+  lh::Animator& GiveAnimator() {
+    lh::Animator& a = player->Object().AddComponent<lh::Animator>();
+    lh::AnimationClip death, reset;
+    death.trigger = "Death";
+    death.duration = 0.6f;
+    death.scaleTo = glm::vec3(0.2f);
+    death.tintTo = {1, 0.3f, 0.3f, 0.2f};
+    death.hold = true;
+    reset.trigger = "Reset";
+    reset.duration = 0.25f;
+    reset.scaleFrom = glm::vec3(0.6f);
+    a.clips = {death, reset};
+    player->animator = a;
+    return a;
   }
   int Shots() const { return static_cast<int>(channel->History().size()); }
 
@@ -95,6 +115,105 @@ TEST_F(Player, TheLastLifeEndsInOutOfLivesWithNoRespawn) {
   EXPECT_NE(player->GetTransform().Position(), glm::vec3(-6.5f, -1.0f, 0.0f));
   Step();
   EXPECT_EQ(player->GetTransform().Position(), glm::vec3(-6.5f, -1.0f, 0.0f));
+}
+
+TEST_F(Player, PlayingAgainSoonAfterADeathStartsAWholeRun) {
+  dt = 0.1f;
+  // Half a second into the end screen the death animation still runs; at 1.5 s the respawn
+  // is pending.
+  for (int endScreenFrames : {5, 15}) {
+    SCOPED_TRACE(endScreenFrames);
+    ResetGameStatics();
+    Build();
+    lh::Animator& animator = GiveAnimator();
+    player->deathAnimationLength = 0.6f;
+    player->deathSound = lh::SoundClip::Make("death", 1.0f);  // hidden for its last 0.4 s
+    auto* sprite = player->GetComponent<lh::SpriteDisplay>();
+    auto* collider = player->GetComponent<lh::Collider2D>();
+    Die(/*runGoesOn=*/false);
+    ASSERT_EQ(gm->GameStage(), GameStages::STAGE_END);
+    Step(endScreenFrames);
+    EXPECT_FALSE(collider->Enabled());  // off since the death began; the run is over
+    gm->GameRestart();
+    Step();
+    player->hitPoints = 60;  // hurt early in the new run
+    for (int frame = 2; frame <= 40; ++frame) {  // the old death and respawn would play out by now
+      Step();
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(sprite->Enabled());
+      ASSERT_TRUE(collider->Enabled());
+      ASSERT_FALSE(player->IsDead());
+    }
+    EXPECT_EQ(player->HitPoints(), 60);  // no late respawn refilled it
+    EXPECT_EQ(animator.ScaleFactor(), glm::vec3(1.0f));
+    EXPECT_EQ(animator.Tint(), lh::colors::kWhite);
+    world.DestroyNow(player->Object());
+    world.DestroyNow(gm->Object());
+  }
+}
+
+TEST_F(Player, ARestartLooksWholeAtOnceAndResetsTheJumpBeforeTheRespawn) {
+  dt = 0.1f;
+  Build();
+  lh::Animator& animator = GiveAnimator();
+  animator.SetTrigger("Death");
+  Step(10);
+  ASSERT_EQ(animator.ScaleFactor(), glm::vec3(0.2f));  // held
+  Jump* jump = player->GetComponent<Jump>();
+  Jump::s_maxAirTime = 3.0f;
+  Jump::s_superJunpCooldown = 0.9f;
+  jump->maxTimeInTheAir = 2.5f;  // shrunk during the run
+  jump->airTimer = 1.7f;
+  jump->superJumpCooldown = 0.2f;
+  jump->startSuperJumpCooldown = true;
+  player->RestartGame();
+  EXPECT_EQ(animator.ScaleFactor(), glm::vec3(0.6f));  // the "Reset" look, at once
+  EXPECT_FLOAT_EQ(jump->maxTimeInTheAir, 3.0f);
+  EXPECT_FLOAT_EQ(jump->airTimer, 0.0f);
+  EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.9f);
+  EXPECT_FALSE(jump->startSuperJumpCooldown);
+  Step(3);
+  EXPECT_EQ(animator.ScaleFactor(), glm::vec3(1.0f));
+}
+
+TEST_F(Player, ADeathStopsTheEffectsAndTheRespawnBringsThemBack) {
+  dt = 0.1f;
+  Build();
+  lh::Transform& body = player->GetTransform();
+  auto& fx = world.Create("Sparks", &body).AddComponent<lh::ParticleEffect>();
+  SceneObject& shield = world.Create("Shield", &body);
+  SceneObject& hat = world.Create("Hat", &body);
+  player->playerFX = {fx};
+  player->invincibilityGO = shield;
+  player->extraParts = {hat};
+  Step(3);
+  ASSERT_FALSE(fx.Particles().empty());
+  Die();
+  Step();  // DeathStart
+  EXPECT_FALSE(fx.IsPlaying());
+  EXPECT_TRUE(fx.Particles().empty());  // cleared, not left to fade
+  EXPECT_FALSE(shield.ActiveSelf());
+  EXPECT_FALSE(hat.ActiveSelf());
+  EXPECT_FALSE(player->GetComponent<PlayerMovement>()->Enabled());
+  StepUntil([&] { return !player->IsDead(); });
+  EXPECT_TRUE(fx.IsPlaying());
+  EXPECT_TRUE(hat.ActiveSelf());
+  EXPECT_FALSE(shield.ActiveSelf());  // invincibility shows again only when it starts again
+  EXPECT_TRUE(player->GetComponent<PlayerMovement>()->Enabled());
+}
+
+TEST_F(Player, MoneyStopsAtTheLargestInt) {
+  Build();
+  MainPlayer::cash = INT32_MAX - 150;
+  gm->gameScore = 1000;
+  GameManager::wait = -100.0f;  // hold the clock still
+  Step(3);
+  EXPECT_EQ(MainPlayer::cash, INT32_MAX);
+  for (int32_t price : {-10, INT32_MIN}) {  // a negative price pays
+    MainPlayer::cash = INT32_MAX - 5;
+    EXPECT_TRUE(player->TypeSpendMoneyAmount(price));
+    EXPECT_EQ(MainPlayer::cash, INT32_MAX) << price;
+  }
 }
 
 TEST_F(Player, AddLifeStopsAtFour) {
