@@ -73,6 +73,9 @@ class Behaviour : public Component {
   virtual void OnStart() {}
   // Frame step: once per frame while live, in creation order.
   virtual void OnFrame() {}
+  // Paused frame step: instead of the frame step, once per frame while the world is paused
+  // (for what keeps menus and music alive during a pause). No game time passes meanwhile.
+  virtual void OnPausedFrame() {}
   // Trigger contact: a trigger collider of another object began touching one of this
   // object's. Called after the physics step; creating and destroying objects here is safe.
   virtual void OnTriggerContact(Collider2D& /*other*/) {}

@@ -535,7 +535,24 @@ void World::TickEngineComponents(float dt) {
   });
 }
 
+void World::RunPausedSteps() {
+  size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* behaviour = behaviours_[i];
+    if (behaviour && behaviour->live_ && behaviour->started_) behaviour->OnPausedFrame();
+  }
+}
+
+void World::StepPaused() {
+  time_.delta_ = 0.0f;
+  input_.BeginFrame();
+  RunPausedSteps();
+  RunDestroys();
+  CollectGarbage();
+}
+
 void World::Step(float dt) {
+  if (paused_) return StepPaused();
   if (dt < 0.0f) dt = 0.0f;
   time_.Advance(dt);
   input_.BeginFrame();

@@ -12,6 +12,12 @@
 //   7. objects marked for the end of the frame, or whose destroy delay ran out, are destroyed
 // Drawing happens after Step, in the backend.
 //
+// A paused world (SetPaused) stands still: no time passes (the frame time step reads 0, the
+// clock and frame count keep their values), no contacts, start hooks, frame steps, routines or
+// engine components run. Each paused frame only takes this frame's input, gives the paused
+// frame step (OnPausedFrame) to started, live behaviours in creation order, and destroys what
+// was marked for the end of the frame. Unpaused, the next frame goes on from the same values.
+//
 // Activation (loading, cloning, SetActive, re-parenting under an active object): first every
 // object of the subtree that becomes active counts as active, then creation hooks run parent
 // first, depth first, each object's components in order. So a creation hook finds its
@@ -70,6 +76,9 @@ class World {
   Storage& GetStorage() { return storage_; }
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
+  // The game stands still while paused; see the frame order above.
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool Paused() const { return paused_; }
 
   // --- Making objects ---
   // A new, active object with no components, at the root or under `parent`.
@@ -185,6 +194,8 @@ class World {
   void TagChanged(SceneObject& object, const std::string& oldTag);
   void RunStartHooks();
   void RunFrameSteps();
+  void RunPausedSteps();
+  void StepPaused();
   void ResumeRoutines();
   void TickEngineComponents(float dt);
   void RunDestroys();
@@ -201,6 +212,7 @@ class World {
   Assets assets_;
   std::unique_ptr<Physics2D> physics_;
   bool quitRequested_ = false;
+  bool paused_ = false;
   int buildDepth_ = 0;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed

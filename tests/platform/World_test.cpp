@@ -335,3 +335,57 @@ TEST(TransformMath, WorldAndLocalSpace) {
 
 }  // namespace
 }  // namespace lhtest
+
+namespace lhtest {
+namespace {
+
+class Pausing : public WorldTest {};
+
+TEST_F(Pausing, APausedWorldStandsStillButForPausedStepsInputAndEndOfFrameDestroys) {
+  dt = 0.1f;
+  Probe& runner = MakeProbe("Runner");
+  std::vector<uint64_t> resumed;
+  auto wait = [&]() -> lh::Routine {
+    co_await lh::Seconds(0.25f);
+    resumed.push_back(world.GetTime().Frame());
+  };
+  runner.StartRoutine(wait());
+  lh::Ref<lh::SceneObject> doomed = world.Create("Doomed");
+  lh::Ref<lh::SceneObject> timed = world.Create("Timed");
+  world.Destroy(*timed, 0.35f);
+  Step();  // frame 1, clock 0.1
+  TakeEvents();
+
+  world.SetPaused(true);
+  bool jumpSeenWhilePaused = false;
+  runner.onPausedFrame = [&](Probe& p) {
+    jumpSeenWhilePaused |= p.GetWorld().GetInput().ButtonDown("Jump");
+    EXPECT_EQ(p.GetWorld().GetTime().Delta(), 0.0f);
+  };
+  Probe& late = MakeProbe("Late");  // made during the pause: created now, started only after it
+  world.GetInput().PressButton("Jump");
+  world.Destroy(*doomed);
+  Step(30);
+  std::string expected = "Late.create";
+  for (int i = 0; i < 30; ++i) expected += " Runner.paused";  // Late has not started: no paused steps
+  EXPECT_EQ(TakeEvents(), expected);
+  EXPECT_TRUE(jumpSeenWhilePaused);   // the pause's own controls still read input
+  EXPECT_FALSE(doomed);               // marked for the end of a frame: gone
+  EXPECT_TRUE(timed);                 // its delay is game time, which stood still
+  EXPECT_TRUE(resumed.empty());
+  EXPECT_EQ(world.GetTime().Frame(), 1u);
+  EXPECT_FLOAT_EQ(world.GetTime().Clock(), 0.1f);
+
+  world.SetPaused(false);
+  Step();  // frame 2, clock 0.2: as if the pause never happened
+  EXPECT_EQ(TakeEvents(), "Late.start Runner.frame Late.frame");
+  Step();  // frame 3, clock 0.3: the routine's 0.25 s are over
+  EXPECT_EQ(resumed, std::vector<uint64_t>{3});
+  EXPECT_TRUE(timed);
+  Step();  // clock 0.4: the delayed destroy comes due
+  EXPECT_FALSE(timed);
+  (void)late;
+}
+
+}  // namespace
+}  // namespace lhtest

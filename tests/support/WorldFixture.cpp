@@ -38,6 +38,10 @@ void Probe::OnFrame() {
   Record("frame");
   if (onFrame) onFrame(*this);
 }
+void Probe::OnPausedFrame() {
+  Record("paused");
+  if (onPausedFrame) onPausedFrame(*this);
+}
 void Probe::OnTriggerContact(lh::Collider2D& other) {
   ++triggers;
   Record("touch " + other.Name());

@@ -26,7 +26,7 @@ class Probe : public lh::Behaviour {
   // Every probe writes here (clones too, which the cloner makes afresh).
   static std::vector<std::string>* events;
 
-  std::function<void(Probe&)> onCreate, onStart, onFrame, onDisable;
+  std::function<void(Probe&)> onCreate, onStart, onFrame, onPausedFrame, onDisable;
   std::function<void(Probe&, lh::Collider2D&)> onTrigger;
   int triggers = 0;
 
@@ -51,6 +51,7 @@ class Probe : public lh::Behaviour {
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
+  void OnPausedFrame() override;
   void OnTriggerContact(lh::Collider2D& other) override;
   void OnDisable() override;
 
