@@ -163,6 +163,9 @@ std::string UIManager::FormatTimeToString(int time) {
 // --- Lifecycle ------------------------------------------------------------------------------------
 
 void UIManager::OnStart() {
+  // First: hiding the settings screen below saves, and must not save the settings before the
+  // saved ones are in place.
+  LoadUI();
   GameManager* gm = GameManager::Instance();
   // Without a game manager nothing can start a run, so the menu is what there is to show.
   GameStages stage = gm ? gm->GameStage() : GameStages::STAGE_INIT;
@@ -173,7 +176,6 @@ void UIManager::OnStart() {
   } else {
     ShowMenusOnStart();
   }
-  LoadUI();
 }
 
 void UIManager::LoadUI() {

@@ -80,8 +80,8 @@ class UIManager : public lh::Behaviour {
   void Authored(lh::Fields& f) override;
   // Registers the first manager, whose slider becomes the shared volume.
   void OnCreate() override;
-  // The main menu when the game waits for it (the HUD for a level that starts in a run), then
-  // the invincibility length, sound switch and volume from the save.
+  // The invincibility length, sound switch and volume from the save, then the main menu when
+  // the game waits for it (the HUD for a level that starts in a run).
   void OnStart() override;
   // Runs the invincibility clock and rewrites every HUD label.
   void OnFrame() override { UpdateHUD(); }
