@@ -250,7 +250,8 @@ void UIManager::ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, b
 
 lh::Routine UIManager::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show,
                             float timeScale, bool immediate) {
-  // The alpha is not held within [0, 1] between steps; only the last assignment makes it exact.
+  // No clamp here between steps (the group itself keeps its alpha within [0, 1]); the last
+  // assignment makes it exactly 1 or 0.
   if (show) {
     if (group) group->SetAlpha(0.0f);
     if (screen) screen->SetActive(true);

@@ -98,36 +98,46 @@ TEST_F(UiTest, PlayStartsTheRunFromNothingHoweverLongTheMenuShowed) {
   EXPECT_EQ(gm->GameScore(), 5);
 }
 
-TEST_F(UiTest, TheMenuControlsShowTheirScreens) {
+TEST_F(UiTest, TheMenuButtonsShowTheirScreens) {
   Build();
   Step();
+  // A walk through the menus as a player takes it, from the main menu and back, by the buttons
+  // the level binds to the manager's operations.
   struct Case {
-    const char* op;
-    std::function<void()> run;
+    const char* click;
     const char* showing;
   };
-  // A walk through the menus as a player takes it, from the main menu and back.
   Case cases[] = {
-      {"ShowInstructions", [&] { ui->ShowInstructions(); }, "Instructions"},
-      {"ShowMainMenu", [&] { ui->ShowMainMenu(); }, "MainMenu"},
-      {"ShowCustomization", [&] { ui->ShowCustomization(); }, "Skins"},
-      {"ShowMainMenu", [&] { ui->ShowMainMenu(); }, "MainMenu"},
-      {"ShowControlSettings", [&] { ui->ShowControlSettings(); }, "Settings"},
-      {"ShowMainMenu", [&] { ui->ShowMainMenu(); }, "MainMenu"},
-      {"ShowShopMenu(true)", [&] { ui->ShowShopMenu(true); }, "Backdrop Shop"},
-      {"ShowShopMenu(false)", [&] { ui->ShowShopMenu(false); }, "Backdrop"},
-      {"SetBackgroundOff", [&] { ui->SetBackgroundOff(); }, ""},
-      {"ShowMainMenu", [&] { ui->ShowMainMenu(); }, "MainMenu"},
-      {"HandleStartGame", [&] { ui->HandleStartGame(); }, "HUD"},
-      {"GameEnd", [&] { gm->GameEnd(false); }, "EndMenu"},
-      {"RestartGame", [&] { ui->RestartGame(); }, "HUD"},
-      {"GameEnd", [&] { gm->GameEnd(false); }, "EndMenu"},
-      {"ShowMainMenuFromRun", [&] { ui->ShowMainMenuFromRun(); }, "MainMenu"},
+      {"ShowInstructions", "Instructions"},
+      {"ShowMainMenu", "MainMenu"},
+      {"ShowCustomization", "Skins"},
+      {"ShowMainMenu", "MainMenu"},
+      {"ShowControlSettings", "Settings"},
+      {"ShowMainMenu", "MainMenu"},
+      {"ShowShopMenu(true)", "Backdrop Shop"},
+      {"ShowShopMenu(false)", "Backdrop"},
+      {"SetBackgroundOff", ""},
+      {"ShowMainMenu", "MainMenu"},
+      {"HandleStartGame", "HUD"},
+      {"", "EndMenu"},  // the run ends
+      {"RestartGame", "HUD"},
+      {"", "EndMenu"},
+      {"ShowMainMenuFromRun", "MainMenu"},
   };
   for (const Case& c : cases) {
-    c.run();
-    EXPECT_EQ(Showing(), c.showing) << "after " << c.op;
+    if (*c.click)
+      Click(c.click);
+    else
+      gm->GameEnd(false);
+    EXPECT_EQ(Showing(), c.showing) << "after " << (*c.click ? c.click : "the end of the run");
   }
+  EXPECT_EQ(gm->GameStage(), GameStages::STAGE_INIT);
+  Click("SetSoundOff");
+  EXPECT_FALSE(UIManager::GetSoundBool());
+  Click("SetSoundOn");
+  EXPECT_TRUE(UIManager::GetSoundBool());
+  Click("QuitGame");
+  EXPECT_TRUE(world.QuitRequested());
 }
 
 TEST_F(UiTest, TheSettingsScreenSavesWhenItOpensAndClosesAndTheShopWhenItOpens) {

@@ -26,6 +26,20 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
   auto label = [](const char* name, const char* cls = "TextLabel") {
     return std::string(R"({ "name": ")") + name + R"(", "components": [ { "class": ")" + cls + R"(" } ] })";
   };
+  // A button per operation the level binds, named after it.
+  std::string buttons;
+  for (const char* op : {"HandleStartGame", "ShowControlSettings", "ShowInstructions", "ShowCustomization", "ShowMainMenu",
+                         "ShowShopMenu", "RestartGame", "ShowMainMenuFromRun", "QuitGame", "SetSoundOn", "SetSoundOff",
+                         "SetBackgroundOff"}) {
+    bool shop = std::string_view(op) == "ShowShopMenu";
+    for (const char* arg : shop ? std::vector<const char*>{"true", "false"} : std::vector<const char*>{""}) {
+      std::string name = std::string(op) + (*arg ? std::string("(") + arg + ")" : "");
+      std::string call = std::string(R"({ "target": "UI", "call": "UIManager.)") + op + "\"" +
+                         (*arg ? std::string(R"(, "arg": )") + arg : "") + " }";
+      buttons += (buttons.empty() ? "" : ", ") + std::string(R"({ "name": ")") + name +
+                 R"(", "components": [ { "class": "Button", "onClick": [ )" + call + " ] } ] }";
+    }
+  }
   return R"({
     "objects": [
       { "name": "Player", "position": [-6.5, -1.03],
@@ -71,6 +85,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
           "onButton": "Canvas/Settings/SoundOn", "offButton": "Canvas/Settings/SoundOff",
           "resultText": "Canvas/EndMenu/Result", "finalScoreText": "Canvas/EndMenu/FinalScore",
           "playAgainText": "Canvas/EndMenu/Question" } ] },
+      { "name": "Controls", "children": [ )" + buttons + R"( ] },
       { "name": "Game",
         "components": [ { "class": "GameManager", "player": "Player", "enemySpawner": "Spawner",
                           "gameStage": ")" + o.stage + R"(", "testPickUps": false, "debugMessagesOn": false } ] }
@@ -97,6 +112,12 @@ class UiTest : public GameTest {
   template <class T>
   T& Widget(std::string_view path) {
     return *Screen(path).GetComponent<T>();
+  }
+  // A click on the level's button for an operation, as "ShowShopMenu(true)".
+  void Click(std::string_view op) {
+    lh::Transform* button = world.Find("Controls")->GetTransform().Find(op);
+    ASSERT_NE(button, nullptr) << op;
+    button->Object().GetComponent<lh::Button>()->Click();
   }
   float Alpha(std::string_view screen) { return Widget<lh::FadeGroup>(screen).Alpha(); }
   // The names of the active children of Canvas, sorted and joined by spaces.
