@@ -378,6 +378,9 @@ TEST_F(BackToTheMenu, FromTheEndScreenSoonAfterADeath) {
   Step(30);  // dying, its respawn two seconds off
   ASSERT_TRUE(player->IsDead());
   GoBackAndCheckTheMenu();
+  ui->ShowMainMenuFromRun();  // again, from the menu itself: the hidden player is left alone
+  for (const std::string& e : log.Errors()) EXPECT_EQ(e.find("could not start"), std::string::npos) << e;
+  EXPECT_EQ(Showing(), "MainMenu");
   PlayAndCheckAFreshRun();
 }
 
