@@ -40,6 +40,13 @@ void AudioManager::GameStart() {
   if (am->gameMusicSource) am->gameMusicSource->Play();
 }
 
+void AudioManager::BackToMenuMusic() {
+  AudioManager* am = Instance();
+  if (!am) return;
+  if (am->gameMusicSource) am->gameMusicSource->Stop();
+  if (am->startGameClip) am->startGameClip->Play();
+}
+
 void AudioManager::GameEnd(bool victory) {
   AudioManager* am = Instance();
   if (!am) return;

@@ -17,7 +17,11 @@ class AudioManager : public lh::Behaviour {
   static AudioManager* Instance();
   // Music volume follows the settings slider, and pitch returns to 1, while the player lives.
   void SetVolume();
+  // A run starts or restarts: the start music stops and the game music plays from its beginning.
   static void GameStart();
+  // Back on the main menu after a run: the game music stops and the start music plays again.
+  static void BackToMenuMusic();
+  // The run is over: the music winds down at once and the jingle that matches `victory` plays.
   static void GameEnd(bool victory);
   static void PlayGameSound(const lh::SoundRef& clip);
   // Plays `audioClip` on `source` at a pitch drawn from [low, high], both included.

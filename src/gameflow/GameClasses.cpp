@@ -37,7 +37,19 @@ void RegisterGameClasses() {
   r.Add<MoveBetweenTargets>("MoveBetweenTargets");
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<AudioManager>("AudioManager");
-  r.Add<UIManager>("UIManager").Op("RestartGame", &UIManager::RestartGame).Op("QuitGame", &UIManager::QuitGame);
+  r.Add<UIManager>("UIManager")
+      .Op("HandleStartGame", &UIManager::HandleStartGame)
+      .Op("ShowControlSettings", &UIManager::ShowControlSettings)
+      .Op("ShowInstructions", &UIManager::ShowInstructions)
+      .Op("ShowCustomization", &UIManager::ShowCustomization)
+      .Op("ShowMainMenu", static_cast<void (UIManager::*)()>(&UIManager::ShowMainMenu))
+      .Op("ShowShopMenu", &UIManager::ShowShopMenu)
+      .Op("RestartGame", &UIManager::RestartGame)
+      .Op("ShowMainMenuFromRun", &UIManager::ShowMainMenuFromRun)
+      .Op("QuitGame", &UIManager::QuitGame)
+      .Op("SetSoundOn", &UIManager::SetSoundOn)
+      .Op("SetSoundOff", &UIManager::SetSoundOff)
+      .Op("SetBackgroundOff", &UIManager::SetBackgroundOff);
   r.Add<GameAssets>("GameAssets");
   r.Add<UI_Customizations>("UI_Customizations");
 }

@@ -9,6 +9,7 @@
 #include "platform/Singleton.h"
 #include "platform/World.h"
 #include "player/MainPlayer.h"
+#include "player/PlayerMovement.h"
 #include "spawning/EnemySpawner.h"
 #include "ui/UIManager.h"
 
@@ -148,6 +149,53 @@ void GameManager::GameRestart() {
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
   AudioManager::GameStart();
   gameStage = GameStages::STAGE_1;
+}
+
+void GameManager::ReturnToMainMenu() {
+  gameScore = 0;
+  gameTime = 0.0f;
+  currentStageTime = 0.0f;
+  bossSpawned = false;
+  bossGameObject.Reset();
+  if (lh::SceneObject* o = enemySpawner.Get())
+    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
+  SaveSystem::SavePlayer(mainPlayer.Get());
+  ClearRunLeftovers();
+  // An invincibility period of the abandoned run must not carry into the next one.
+  InteractiveBody::SetInvincibleOff();
+  UIManager::timer = 0.0f;
+  ::MainPlayer* p = mainPlayer.Get();
+  // A hidden player is as the menu keeps it already (and could start no respawn).
+  if (p && p->Object().ActiveInHierarchy()) {
+    p->ToggleInvincibility(false);
+    p->RestartGame();
+    // RestartGame's respawn would finish a frame later, but hiding the player stops it: finish
+    // it here, so the next run finds the player drawn, movable and at its start.
+    if (p->movement) p->movement->SetEnabled(true);
+    for (auto& part : p->renderers)
+      if (part) part->SetEnabled(true);
+    for (auto& part : p->extraParts)
+      if (part) part->SetActive(true);
+    for (auto& fx : p->playerFX)
+      if (fx) fx->Play(true);
+    p->GetTransform().SetPosition(p->respawnPos);
+    p->currentShotType = ShotType::REGULAR;
+  }
+  // Hiding also ends the player's death or respawn of the abandoned run.
+  if (lh::SceneObject* o = player.Get()) o->SetActive(false);
+  gameStage = GameStages::STAGE_INIT;
+  AudioManager::BackToMenuMusic();
+}
+
+void GameManager::ClearRunLeftovers() {
+  lh::World& world = GetWorld();
+  std::vector<lh::SceneObject*> enemies;
+  world.FindAllWithTag("Enemy", enemies);
+  for (lh::SceneObject* e : enemies) world.Destroy(*e);
+  ::MainPlayer* p = mainPlayer.Get();
+  world.ForEach<InteractiveBody>([&](InteractiveBody& body) {
+    if (&body != p) world.Destroy(body.Object());
+  });
 }
 
 void GameManager::GameQuit() {

@@ -59,6 +59,10 @@ class GameManager : public lh::Behaviour {
   static void GameStart();
   void GameEnd(bool victory);
   void GameRestart();
+  // From a run, over or still in play, back to the main menu: the run is reset as GameRestart
+  // resets it (one save), nothing of it stays in the scene, the player is whole again but
+  // hidden, the stage is STAGE_INIT and the menu music plays.
+  void ReturnToMainMenu();
   static void GameQuit();
   void SavePlayer();
   static bool IsGameInPlay();
@@ -83,4 +87,6 @@ class GameManager : public lh::Behaviour {
 
  private:
   void LoadPlayer();
+  // Removes what a run leaves in the scene: enemies, and the bodies a run's end removes.
+  void ClearRunLeftovers();
 };

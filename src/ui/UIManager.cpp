@@ -73,34 +73,109 @@ void UIManager::SetVolume(float inVolume) {
   if (lh::Slider* slider = volume.Get()) slider->SetValue(inVolume);
 }
 
-void UIManager::ShowGameOVer(bool victory) {
-  if (!endMenu) return;
-  if (resultText) resultText->text = victory ? victoryMessage : failMessage;
-  GameManager* gm = GameManager::Instance();
-  if (finalScoreText) finalScoreText->text = finalScoreMessage + std::to_string(gm ? gm->GameScore() : 0);
-  if (playAgainText) playAgainText->text = playAgainMessage;
-  if (gameHUD) gameHUD->SetActive(false);
-  endMenu->SetActive(true);
+// --- The menus' controls ----------------------------------------------------------------------
+
+void UIManager::HandleStartGame() {
+  // The score clock also runs while the menu shows; none of that waiting counts for the run.
+  if (GameManager* gm = GameManager::Instance()) {
+    gm->gameScore = 0;
+    gm->gameTime = 0.0f;
+  }
+  GameManager::wait = 0.0f;
+  GameManager::MainMenuGameStart();
+  GameManager::GameStart();
+  ShowMenusOnStart();
 }
 
-void UIManager::RestartGame() {
+void UIManager::ShowControlSettings() {
+  ShowMainMenu(false, false);
+  ShowControlsMenu(true);
+  ShowEndMenu(false, true, false);
+}
+
+void UIManager::ShowInstructions() {
+  ShowMainMenu(false, false);
+  ShowInstructionsMenu(true);
+}
+
+void UIManager::ShowCustomization() {
+  ShowMainMenu(false, false);
+  ShowInstructionsMenu(false);
+  ShowShopMenu(false);
+  ShowCustomizationsMenu(true);
+}
+
+void UIManager::ShowMainMenu() {
+  ShowMainMenu(true, false);
+  ShowInstructionsMenu(false);
+  ShowCustomizationsMenu(false);
+  ShowControlsMenu(false);
+}
+
+void UIManager::ShowShopMenu(bool value) {
+  if (!value) {
+    if (shopMenu) shopMenu->SetActive(false);
+    return;
+  }
+  if (!mainMenu) return;  // the shop opens from the main menu only
+  mainMenu->SetActive(false);
   if (endMenu) endMenu->SetActive(false);
-  if (gameHUD) gameHUD->SetActive(true);
+  SaveSystem::SavePlayer(GameManager::MainPlayer());
+  if (backGround) backGround->SetActive(true);
+  if (shopMenu) shopMenu->SetActive(true);
+}
+
+void UIManager::ShowGameOVer(bool victory) { ShowEndMenu(true, false, victory); }
+
+void UIManager::RestartGame() {
+  ShowMainMenu(false, false);
+  ShowEndMenu(false, true, false);
+  ShowGameHUD(true, false);
   if (GameManager* gm = GameManager::Instance()) gm->GameRestart();
+}
+
+void UIManager::ShowMainMenuFromRun() {
+  // A fade of the run left going would switch its screen later, over the menu.
+  StopAllRoutines();
+  if (GameManager* gm = GameManager::Instance()) gm->ReturnToMainMenu();  // the one save
+  ShowEndMenu(false, true, false);
+  ShowGameHUD(false, true);
+  ShowInstructionsMenu(false);
+  ShowCustomizationsMenu(false);
+  if (controlsMenu) controlsMenu->SetActive(false);  // no second save: the return has just saved
+  ShowMainMenu(true, false);
+  // Without a settings screen and a fade group the main menu's own rule changes nothing.
+  if (mainMenu && !mainMenu->ActiveSelf()) mainMenu->SetActive(true);
 }
 
 void UIManager::QuitGame() { GameManager::GameQuit(); }
 
+void UIManager::SetBackgroundOff() {
+  if (backGround) backGround->SetActive(false);
+}
+
 std::string UIManager::FormatTimeToString(int time) {
   if (time <= 9) return lh::Concat("00", time);
   if (time <= 99) return lh::Concat("0", time);
-  if (time <= 999) return std::to_string(time);
-  return "0";
+  return std::to_string(time);  // a run past 999 s shows its seconds, not a zero
 }
 
+// --- Lifecycle ------------------------------------------------------------------------------------
+
 void UIManager::OnStart() {
-  if (gameHUD) gameHUD->SetActive(true);
+  // First: hiding the settings screen below saves, and must not save the settings before the
+  // saved ones are in place.
   LoadUI();
+  GameManager* gm = GameManager::Instance();
+  // Without a game manager nothing can start a run, so the menu is what there is to show.
+  GameStages stage = gm ? gm->GameStage() : GameStages::STAGE_INIT;
+  if (static_cast<int32_t>(stage) < static_cast<int32_t>(GameStages::STAGE_1)) {
+    ShowMainMenu(true, true);
+    ShowEndMenu(false, true, false);
+    ShowGameHUD(false, true);
+  } else {
+    ShowMenusOnStart();
+  }
 }
 
 void UIManager::LoadUI() {
@@ -109,6 +184,94 @@ void UIManager::LoadUI() {
   soundOnOff = data.sounds;
   SetVolume(data.volume);
 }
+
+// --- Screens --------------------------------------------------------------------------------------
+
+void UIManager::ShowMenusOnStart() {
+  ShowMainMenu(false, false);
+  ShowControlsMenu(false);
+  ShowEndMenu(false, true, false);
+  ShowGameHUD(true, false);
+}
+
+void UIManager::ShowControlsMenu(bool show) {
+  if (!controlsMenu) return;
+  controlsMenu->SetActive(show);
+  SaveSystem::SavePlayer(GameManager::MainPlayer());
+}
+
+void UIManager::ShowInstructionsMenu(bool show) {
+  if (instructionsMenu) instructionsMenu->SetActive(show);
+}
+
+void UIManager::ShowCustomizationsMenu(bool show) {
+  if (customizationMenu) customizationMenu->SetActive(show);
+}
+
+void UIManager::ShowMainMenu(bool show, bool immediate) {
+  lh::SceneObject* menu = mainMenu.Get();
+  if (!menu) return;
+  if (controlsMenu) {
+    menu->SetActive(show);
+    return;
+  }
+  lh::FadeGroup* group = menu->GetComponent<lh::FadeGroup>();
+  if (!group || immediate) return;
+  // Not tracked: a later call never stops this fade.
+  StartRoutine(Fade(menu, group, show, mainMenuFadeTimeScale, immediate));
+}
+
+void UIManager::ShowEndMenu(bool show, bool immediate, bool victory) {
+  lh::SceneObject* screen = endMenu.Get();
+  if (!screen) return;
+  if (show) {
+    if (resultText) resultText->text = victory ? victoryMessage : failMessage;
+    if (finalScoreText) finalScoreText->text = finalScoreMessage + std::to_string(GetScore());
+    if (playAgainText) playAgainText->text = playAgainMessage;
+    if (gameHUD) gameHUD->SetActive(false);
+  }
+  ShowFaded(*screen, endMenuFade_, show, immediate, endMenuFadeTimeScale);
+}
+
+void UIManager::ShowGameHUD(bool show, bool immediate) {
+  if (lh::SceneObject* screen = gameHUD.Get()) ShowFaded(*screen, hudFade_, show, immediate, hudFadeTimeScale);
+}
+
+void UIManager::ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate,
+                          float timeScale) {
+  lh::FadeGroup* group = screen.GetComponent<lh::FadeGroup>();
+  if (!group || immediate) {
+    screen.SetActive(show);
+    return;
+  }
+  StopRoutine(running);
+  running = StartRoutine(Fade(screen, group, show, timeScale, false));
+}
+
+lh::Routine UIManager::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show,
+                            float timeScale, bool immediate) {
+  // No clamp here between steps (the group itself keeps its alpha within [0, 1]); the last
+  // assignment makes it exactly 1 or 0.
+  if (show) {
+    if (group) group->SetAlpha(0.0f);
+    if (screen) screen->SetActive(true);
+    while (!immediate && group && group->Alpha() < 1.0f) {
+      group->SetAlpha(group->Alpha() + GetWorld().GetTime().Delta() * timeScale);
+      co_await lh::NextFrame();
+    }
+    if (group) group->SetAlpha(1.0f);
+  } else {
+    if (screen) screen->SetActive(true);  // a screen that was off visibly fades out
+    while (!immediate && group && group->Alpha() > 0.0f) {
+      group->SetAlpha(group->Alpha() - GetWorld().GetTime().Delta() * timeScale);
+      co_await lh::NextFrame();
+    }
+    if (group) group->SetAlpha(0.0f);
+    if (screen) screen->SetActive(false);
+  }
+}
+
+// --- The HUD --------------------------------------------------------------------------------------
 
 void UIManager::UpdateHUD() {
   MainPlayer* player = GameManager::MainPlayer();

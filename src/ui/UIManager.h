@@ -1,5 +1,9 @@
 // The screens of the game and the values many classes read through it: the score, the
 // sound-effects switch, the volume slider and the invincibility clock.
+//
+// The HUD and the end screen fade in and out through the fade group on their object, each with
+// at most one fade running (a new one stops the last); the main menu switches at once while a
+// settings screen exists, and otherwise fades without being tracked.
 #pragma once
 
 #include <cstdint>
@@ -7,25 +11,27 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Routine.h"
 #include "platform/Ui.h"
 
 class UIManager : public lh::Behaviour {
  public:
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
-      backGround;
+      backGround;  // backGround: the backdrop behind the shop
   lh::Ref<lh::Slider> volumeSlider;
-  std::vector<lh::Ref<lh::SceneObject>> livesImages;
+  std::vector<lh::Ref<lh::SceneObject>> livesImages;  // one icon per life, in order
   lh::Ref<lh::TextLabel> timeText, scoreText, healthText, levelText, cashText;
   lh::Ref<lh::RichTextLabel> shopCashText, customizationCashText, highScoreText, InvincibilityPlaceholderText,
       InvincibilityText;
-  lh::Ref<lh::TextLabel> offButton, onButton, resultText, finalScoreText, playAgainText;
+  lh::Ref<lh::TextLabel> offButton, onButton;  // captions of the sound switches
+  lh::Ref<lh::TextLabel> resultText, finalScoreText, playAgainText;  // the end screen's lines
   std::string victoryMessage = "Congratulations. You won!";
   std::string failMessage = "Sorry. You lost!";
   std::string finalScoreMessage = "Your final score is: ";
   std::string playAgainMessage = "Would you like to play again?";
-  float hudFadeTimeScale = 1.0f;
-  float mainMenuFadeTimeScale = 1.5f;
-  float endMenuFadeTimeScale = 1.5f;
+  float hudFadeTimeScale = 1.0f;      // alpha per second
+  float mainMenuFadeTimeScale = 1.5f;  // alpha per second
+  float endMenuFadeTimeScale = 1.5f;   // alpha per second
 
   static inline lh::Ref<lh::Slider> volume;  // the registered manager's volume slider
   static inline bool soundOnOff = true;       // sound effects on
@@ -43,28 +49,66 @@ class UIManager : public lh::Behaviour {
   static float GetTimer() { return maxTime - timer; }
   static void SetMaxTime(float value) { maxTime = value; }
 
+  // --- Operations for the menus' controls ---
+  // Play: a run from nothing (waiting on the menu earns no points), menus away, HUD fading in.
+  void HandleStartGame();
+  // The settings screen over the main menu (saves).
+  void ShowControlSettings();
+  void ShowInstructions();
+  void ShowCustomization();
+  // Back to the main menu from the settings, instructions or skins screen (closing the
+  // settings saves).
+  void ShowMainMenu();
+  // Opens the shop over its backdrop (saves first), only from a level with a main menu; false
+  // closes it.
+  void ShowShopMenu(bool value);
   // The run is over: the end screen with the message that matches `victory` and the score.
   void ShowGameOVer(bool victory);
-  // The end screen's play-again: hides it, shows the HUD and restarts the run.
+  // The end screen's play-again: hides it, fades the HUD in and restarts the run.
   void RestartGame();
+  // From a run (over or not) back to the main menu: the run is reset as a restart resets it,
+  // with one save, and the menu music plays. Play then starts a fresh run.
+  void ShowMainMenuFromRun();
   // Ends the program (after saving the player).
   void QuitGame();
-  // The run time as the HUD shows it: three digits ("007", "042", "123"); "0" from 1000 on.
+  void SetSoundOn() { soundOnOff = true; }
+  void SetSoundOff() { soundOnOff = false; }
+  void SetBackgroundOff();
+  // The run time as the HUD shows it: at least three digits ("007", "042", "123", "1234").
   static std::string FormatTimeToString(int time);
 
   void Authored(lh::Fields& f) override;
+  // Registers the first manager, whose slider becomes the shared volume.
   void OnCreate() override;
-  // Shows the HUD for a run, then restores the invincibility length, sound switch and volume
-  // from the save.
+  // The invincibility length, sound switch and volume from the save, then the main menu when
+  // the game waits for it (the HUD for a level that starts in a run).
   void OnStart() override;
+  // Runs the invincibility clock and rewrites every HUD label.
   void OnFrame() override { UpdateHUD(); }
 
   static void ResetStatics();
 
  private:
+  void ShowMenusOnStart();
+  // Opening and closing the settings both save.
+  void ShowControlsMenu(bool show);
+  void ShowInstructionsMenu(bool show);
+  void ShowCustomizationsMenu(bool show);
+  void ShowMainMenu(bool show, bool immediate);
+  void ShowEndMenu(bool show, bool immediate, bool victory);
+  void ShowGameHUD(bool show, bool immediate);
+  // Shows or hides a screen with a fade group: without a group, or when immediate, at once;
+  // otherwise a fade that stops the one in `running`.
+  void ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate, float timeScale);
+  // Changes the group's alpha by timeScale per second, a step each frame beginning in this one,
+  // then sets it to exactly 1 or 0; a hidden screen is switched off at the end.
+  lh::Routine Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show, float timeScale,
+                   bool immediate);
   void LoadUI();
-  // Runs the invincibility clock and rewrites every HUD label.
   void UpdateHUD();
+
+  lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
+  lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs
 
   static inline lh::Ref<UIManager> instance;
 };

@@ -1,0 +1,122 @@
+// The HUD rewrite of every frame: the sound captions, the run time, score, hit points, rank,
+// cash, high score, the invincibility labels and clock, and the lives icons.
+#include <cstring>
+
+#include "ui/UiLevel.h"
+
+#include "combat/InteractiveBody.h"
+
+namespace lhtest {
+namespace {
+
+const lh::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const lh::Color kGrey(0.5f, 0.5f, 0.5f, 1.0f);
+
+TEST_F(UiTest, EveryHudLabelShowsItsValueInEachFrameEvenWhileHidden) {
+  Build();  // the menu shows; the HUD is hidden
+  Step();
+  dt = 0.0f;  // the score clock and the run time stand still while the table runs
+  struct Case {
+    float gameTime;
+    int32_t score, hitPoints, rank, cash, highscore, lives;
+    bool sound;
+    const char *time, *lifeIcons;  // lifeIcons: '1' for an icon shown, per icon
+  };
+  Case cases[] = {
+      {0.0f, 0, 100, 0, 0, 0, 3, true, "000", "1110"},
+      {7.9f, 12, 45, 2, 150, 30, 2, false, "007", "1100"},
+      {42.99f, 321, 250, 7, 1500, 999, 0, true, "042", "0000"},
+      {999.5f, 1, 1, 1, 99999, 123456, 4, true, "999", "1111"},
+      {1234.9f, -5, -3, 11, -20, 5, 9, false, "1234", "1111"},  // more lives than icons: all shown
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    gm->gameTime = c.gameTime;
+    gm->gameScore = c.score;
+    player->hitPoints = c.hitPoints;
+    MainPlayer::rank = c.rank;
+    MainPlayer::cash = c.cash;
+    MainPlayer::highscore = c.highscore;
+    player->numLives = c.lives;
+    c.sound ? ui->SetSoundOn() : ui->SetSoundOff();
+    Step();
+    EXPECT_EQ(Widget<lh::TextLabel>("Settings/SoundOn").color, c.sound ? kWhite : kGrey);
+    EXPECT_EQ(Widget<lh::TextLabel>("Settings/SoundOff").color, c.sound ? kGrey : kWhite);
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Time").text, c.time);
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Score").text, std::to_string(c.score));
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Health").text, std::to_string(c.hitPoints));
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Level").text, std::to_string(c.rank));
+    std::string cash = "$" + std::to_string(c.cash);
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Cash").text, cash);
+    EXPECT_EQ(Widget<lh::RichTextLabel>("Shop/Cash").text, cash);
+    EXPECT_EQ(Widget<lh::RichTextLabel>("Skins/Cash").text, cash);
+    EXPECT_EQ(Widget<lh::RichTextLabel>("HUD/Best").text, std::to_string(c.highscore));
+    std::string icons;
+    for (const char* life : {"Life1", "Life2", "Life3", "Life4"})
+      icons += Screen(std::string("HUD/Lives/") + life).ActiveSelf() ? '1' : '0';
+    EXPECT_EQ(icons, c.lifeIcons);
+  }
+}
+
+TEST_F(UiTest, TheInvincibilityLabelsCountWholeSecondsAndTheClockEndsThePeriodOnTime) {
+  struct Case {
+    float maxTime;
+    bool hud;
+    // Per frame of 0.25 s from the start of the period: the seconds shown, '-' for empty labels.
+    const char* shown;
+  };
+  Case cases[] = {
+      {3.0f, true, "22221111000-"},
+      {3.5f, true, "--22221111000-"},  // the first half second shows nothing: 3.25 and 3 truncate to 3
+      {3.0f, false, "????????????"},  // no HUD: no labels written, the clock still runs
+  };
+  dt = 0.25f;
+  Build();
+  Step();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (!c.hud) ui->gameHUD.Reset();
+    UIManager::SetMaxTime(c.maxTime);
+    auto& caption = Widget<lh::RichTextLabel>("HUD/InvincibilityCaption");
+    auto& seconds = Widget<lh::RichTextLabel>("HUD/InvincibilitySeconds");
+    caption.text = seconds.text = "?";
+    Step();  // no period: nothing to show
+    if (c.hud) {
+      EXPECT_EQ(caption.text, "");
+      EXPECT_EQ(seconds.text, "");
+    }
+    caption.text = seconds.text = "?";
+    InteractiveBody::SetInvincibleOn();
+    std::string shown;
+    for (size_t frame = 1; frame <= std::strlen(c.shown); ++frame) {
+      Step();
+      bool last = frame == std::strlen(c.shown);
+      EXPECT_EQ(InteractiveBody::GetInvincible(), !last) << "frame " << frame;
+      if (seconds.text.empty()) {
+        EXPECT_EQ(caption.text, "");
+        shown += '-';
+      } else {
+        if (c.hud) {
+          EXPECT_EQ(caption.text, "Invincibility: ");
+        }
+        shown += seconds.text;
+      }
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(UIManager::timer, 0.0f);
+    EXPECT_FLOAT_EQ(UIManager::GetTimer(), c.maxTime);  // equal to maxTime: no period
+  }
+}
+
+TEST(FormatTimeToString, ShowsAtLeastThreeDigitsAndLongRunsInFull) {
+  struct Case {
+    int time;
+    const char* text;
+  };
+  for (Case c : {Case{0, "000"}, Case{7, "007"}, Case{9, "009"}, Case{10, "010"}, Case{42, "042"}, Case{99, "099"},
+                 Case{100, "100"}, Case{999, "999"}, Case{1000, "1000"}, Case{5000, "5000"}})
+    EXPECT_EQ(UIManager::FormatTimeToString(c.time), c.text) << c.time;
+}
+
+}  // namespace
+}  // namespace lhtest
