@@ -14,11 +14,6 @@
 #include "shop/IShopCustomer.h"
 #include "shop/Item.h"
 
-namespace lh {
-class Image;
-class RichTextLabel;
-}  // namespace lh
-
 class UI_Shop : public lh::Behaviour {
  public:
   static constexpr int32_t kHealthRow = 0, kMoneyRow = 1, kInvincibilityRow = 2, kSuperJumpRow = 3;

@@ -3,6 +3,8 @@
 #include "shop/ShopFixture.h"
 
 #include <array>
+#include <functional>
+#include <tuple>
 
 #include "platform/Ui.h"
 #include "shop/UI_Shop.h"
@@ -105,7 +107,7 @@ TEST_F(Shop, EachFamilySellsItsFourTiersInOrderThenNothing) {
     MainPlayer::cash = 100000;
     EXPECT_EQ(f.value(), f.values[0]);
     for (int tier = 0; tier < 4; ++tier) {
-      (shop->*f.buy)();
+      std::invoke(f.buy, shop);
       EXPECT_EQ(MainPlayer::cash, 100000 - f.charged[tier]) << tier;
       MainPlayer::cash = 100000;
       EXPECT_EQ(f.value(), f.values[tier + 1]) << tier;
@@ -113,7 +115,7 @@ TEST_F(Shop, EachFamilySellsItsFourTiersInOrderThenNothing) {
       EXPECT_EQ(Picture(f.row), f.picture[tier]) << tier;
       EXPECT_EQ(Marks(f.row), std::string(tier + 1, 'G') + std::string(3 - tier, '.')) << tier;
     }
-    (shop->*f.buy)();  // bought out
+    std::invoke(f.buy, shop);  // bought out
     EXPECT_EQ(MainPlayer::cash, 100000);
     EXPECT_EQ(f.value(), f.values[4]);
   }
@@ -126,7 +128,7 @@ TEST_F(Shop, ABuyerShortOfThePriceGetsNothingAndPaysNothing) {
                                  std::tuple{&UI_Shop::ButInvincibility, 2, 10000},
                                  std::tuple{&UI_Shop::ButSuperJumpCooldown, 3, 1000}}) {
     MainPlayer::cash = price - 1;
-    (shop->*buy)();
+    std::invoke(buy, shop);
     EXPECT_EQ(MainPlayer::cash, price - 1) << row;
     EXPECT_EQ(Cost(row), std::to_string(price)) << row;
     EXPECT_EQ(Marks(row), "....") << row;
@@ -167,7 +169,7 @@ TEST_F(Shop, TheTierBoughtFollowsTheValueReadAndAValueBetweenTiersBuysNothing) {
   for (const Case& c : cases) {
     c.set();
     MainPlayer::cash = 100000;
-    (shop->*c.buy)();
+    std::invoke(c.buy, shop);
     EXPECT_EQ(100000 - MainPlayer::cash, c.charged) << "case " << i++;
   }
 }
