@@ -14,7 +14,10 @@
 #include "player/PlayerMovement.h"
 #include "shop/GameAssets.h"
 #include "shop/UI_Customizations.h"
+#include "shop/UI_Shop.h"
 #include "spawning/EnemySpawner.h"
+#include "ui/ProgressBar.h"
+#include "ui/SliderBehaviour.h"
 #include "ui/UIManager.h"
 
 // One entry per class: its level-file name, the operations buttons may call, and (found by the
@@ -51,7 +54,23 @@ void RegisterGameClasses() {
       .Op("SetSoundOff", &UIManager::SetSoundOff)
       .Op("SetBackgroundOff", &UIManager::SetBackgroundOff);
   r.Add<GameAssets>("GameAssets");
-  r.Add<UI_Customizations>("UI_Customizations");
+  r.Add<UI_Shop>("UI_Shop")
+      .Op("Show", &UI_Shop::Show)
+      .Op("Hide", &UI_Shop::Hide)
+      .Op("BuyHealth", &UI_Shop::BuyHealth)
+      .Op("BuyExtraMoney", &UI_Shop::BuyExtraMoney)
+      .Op("ButInvincibility", &UI_Shop::ButInvincibility)
+      .Op("ButSuperJumpCooldown", &UI_Shop::ButSuperJumpCooldown);
+  r.Add<UI_Customizations>("UI_Customizations")
+      .Op("Hide", &UI_Customizations::Hide)
+      .Op("Buy", &UI_Customizations::Buy)
+      .Op("EquipItem", &UI_Customizations::EquipItem);
+  r.Add<ProgressBar>("ProgressBar")
+      .Op("RestartBarCount", &ProgressBar::RestartBarCount)
+      .Op("SetCurrent", &ProgressBar::SetCurrent)
+      .Op("SetMinThreshold", &ProgressBar::SetMinThreshold)
+      .Op("SetMaxThreshold", &ProgressBar::SetMaxThreshold);
+  r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
 }
 
 void ResetGameStatics() {

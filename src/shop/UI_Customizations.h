@@ -1,5 +1,7 @@
-// The skin customization screen. The skins bought and the one worn are shared by the whole
-// program; the save file writes them and this screen reads them back at its first showing.
+// The skin customization screen: ten skin buttons, by button position. A skin not yet bought is
+// bought (when the player can pay) and worn at once; a bought one is worn for free. The skins
+// bought and the one worn are shared by the whole program; the save file writes them and this
+// screen reads them back at its first showing.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +9,15 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Transform.h"
+#include "shop/IShopCustomer.h"
+#include "shop/Item.h"
 
 class UI_Customizations : public lh::Behaviour {
  public:
+  static constexpr int32_t kSkinCount = 10;
+
   // Entry i is i when the skin at button position i is bought, -1 when not; ten entries
   // from the screen's first showing on, none before.
   static inline std::vector<int32_t> templatesBought;
@@ -17,11 +25,44 @@ class UI_Customizations : public lh::Behaviour {
   static inline std::string equipped = "Equipped";
   static inline std::string blank = "";
 
+  lh::Ref<lh::Transform> container;              // child "container", found at creation
+  lh::Ref<lh::Transform> customizeItemTemplate;  // child "shopItemTemplate" of the container
+  std::vector<lh::Ref<lh::Transform>> customizeButtons;  // authored: the ten buttons by position
+  // The buyer (the main player), bound at creation. A handle: a destroyed player leaves no buyer.
+  lh::Ref<lh::Component> shopCustomer;
+
   // Whether the statics hold the real state yet (the screen has been shown once).
-  static bool StaticsLoaded() { return templatesBought.size() >= 10; }
+  static bool StaticsLoaded() { return templatesBought.size() >= kSkinCount; }
+
+  IShopCustomer* ShopCustomer() const;
+
+  // Creation hook (at load): binds the main player as the buyer, writes every button's price
+  // and hides the screen. The game manager must have registered the player before.
+  void OnCreate() override;
+  // Start hook (the first showing): the bought and worn skins from the save, the captions
+  // brought in line with them, and the character dressed in the skin worn.
+  void OnStart() override;
+
+  void Hide();
+  // The button at `index`: wears the skin when it is bought, else buys and wears it when the
+  // player can pay; nothing otherwise.
+  void Buy(int32_t index);
+  // Wears the skin at `index` when it is bought.
+  void EquipItem(int32_t index);
+  // Blanks the captions of the bought skins, marks the worn one and dresses the character in it.
+  void PlayerInventroy();
+  bool TryBuyItem(Item::CustomItemType itemType);
+
+  void Authored(lh::Fields& f) override;
 
   static void ResetStatics() {
     templatesBought.clear();
     templateEquipped = -1;
   }
+
+ private:
+  // Whether `index` is a button position of a started screen (logs when it is not).
+  bool Usable(int32_t index) const;
+  void SetCaption(int32_t index, const std::string& text);
+  void Dress(int32_t index);
 };
