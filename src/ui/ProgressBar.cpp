@@ -6,6 +6,7 @@
 
 #include "audio/AudioManager.h"
 #include "platform/Log.h"
+#include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
@@ -92,7 +93,7 @@ void ProgressBar::LevelUp() {
   if (std::fmod(maxinum, 2.0f) != 0.0f) maxinum += 0.5f;
   AudioManager::PlayRandomSoundOnSource(barAudioSource.Get(), barLevelUpSound, 1.0f, 1.0f);
   if (MainPlayer* p = player.Get())
-    p->SetRank(MainPlayer::rank < std::numeric_limits<int32_t>::max() ? MainPlayer::rank + 1 : MainPlayer::rank);
+    p->SetRank(lh::SaturatingAdd(MainPlayer::rank, 1));
 }
 
 // The count walks the score point by point: at every positive multiple of 100 the progress
