@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/KeyBindings.h"
 #include "platform/Log.h"
 #include "platform/PointerRouter.h"
 #include "platform/World.h"
@@ -129,9 +130,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           break;
         }
         if (key == SDLK_ESCAPE) SetPaused(true);
-        if (key == SDLK_SPACE || key == SDLK_UP || key == SDLK_w) game.PressButton("Jump");
-        if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) game.ReleaseMouseButton(1);
-        if (key == SDLK_LCTRL || key == SDLK_RCTRL) game.PressButton("Fire1");
+        if (auto action = ActionForKey(SDL_GetKeyName(key)); action && key != SDLK_ESCAPE) action->Apply(game);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -174,12 +173,10 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           SetPaused(false);
           break;
         }
-        switch (e.cbutton.button) {
-          case SDL_CONTROLLER_BUTTON_A: game.PressButton("Jump"); break;
-          case SDL_CONTROLLER_BUTTON_B: game.ReleaseMouseButton(1); break;
-          case SDL_CONTROLLER_BUTTON_X: game.PressButton("Fire1"); break;
-          case SDL_CONTROLLER_BUTTON_START: SetPaused(true); break;
-          default: break;
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+          SetPaused(true);
+        } else if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button))) {
+          if (auto action = ActionForControllerButton(name)) action->Apply(game);
         }
         break;
       default:

@@ -1,0 +1,58 @@
+#include "platform/KeyBindings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Input.h"
+
+namespace lh {
+namespace {
+
+struct Binding {
+  std::string_view name;
+  KeyAction action;
+};
+
+constexpr KeyAction kJump{KeyAction::Kind::PressButton, "Jump"};
+constexpr KeyAction kSuperJump{KeyAction::Kind::ReleaseMouseButton, "", 1};
+constexpr KeyAction kFire{KeyAction::Kind::PressButton, "Fire1"};
+constexpr KeyAction kPause{KeyAction::Kind::PressButton, "Pause"};
+
+constexpr Binding kKeys[] = {
+    {"Space", kJump},           {"Up", kJump},        {"W", kJump},          {"Left Shift", kSuperJump},
+    {"Right Shift", kSuperJump}, {"Left Ctrl", kFire}, {"Right Ctrl", kFire}, {"Escape", kPause},
+    {"P", kPause},
+};
+constexpr Binding kControllerButtons[] = {
+    {"a", kJump}, {"b", kSuperJump}, {"x", kFire}, {"start", kPause},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+template <size_t N>
+std::optional<KeyAction> Find(const Binding (&table)[N], std::string_view name) {
+  for (const Binding& b : table)
+    if (SameName(b.name, name)) return b.action;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void KeyAction::Apply(Input& input) const {
+  if (kind == Kind::PressButton)
+    input.PressButton(button);
+  else
+    input.ReleaseMouseButton(mouseButton);
+}
+
+std::optional<KeyAction> ActionForKey(std::string_view keyName) { return Find(kKeys, keyName); }
+
+std::optional<KeyAction> ActionForControllerButton(std::string_view buttonName) {
+  return Find(kControllerButtons, buttonName);
+}
+
+}  // namespace lh

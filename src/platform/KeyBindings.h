@@ -1,0 +1,26 @@
+// Which keyboard key and game-controller button does what in the game, in one table shared by
+// every backend and by scripted input, so a script's "key Escape" is the real Escape key.
+// Keys are named as SDL names them ("Space", "Left Shift", "Escape", "W"), buttons as SDL's
+// controller strings ("a", "start"); both compared without regard to case.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace lh {
+
+class Input;
+
+struct KeyAction {
+  enum class Kind { PressButton, ReleaseMouseButton } kind;
+  std::string_view button;  // PressButton: the named button ("Jump", "Fire1", "Pause")
+  int mouseButton = 0;      // ReleaseMouseButton: 1 is the super jump
+
+  // Feeds the action into the game's input.
+  void Apply(Input& input) const;
+};
+
+std::optional<KeyAction> ActionForKey(std::string_view keyName);
+std::optional<KeyAction> ActionForControllerButton(std::string_view buttonName);
+
+}  // namespace lh
