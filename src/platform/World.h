@@ -206,6 +206,19 @@ class World {
   std::vector<uint32_t> freeRoutines_;
   size_t destroyedSinceCompact_ = 0;
   std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contacts_;
+  // Live clones by the template they come from (a clone of a clone counts for its template),
+  // so that a template cloning itself cannot fill memory: Clone refuses past kMaxLiveClones.
+  struct CloneFamilies {
+    static constexpr size_t kMaxLiveClones = 10000;
+    struct Family {
+      std::vector<ObjectId> live;  // clone roots, some perhaps destroyed since
+      size_t pruneAt = 64;
+      uint64_t prunedFrame = UINT64_MAX;
+      bool refusalLogged = false;
+    };
+    std::unordered_map<uint64_t, Family> byTemplate;  // by the template root's id
+    std::unordered_map<uint64_t, uint64_t> templateOf;  // clone root id -> its template's id
+  } cloneFamilies_;
 };
 
 }  // namespace lh
