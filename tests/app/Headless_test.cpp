@@ -123,7 +123,8 @@ TEST_F(Headless, EveryBadFileOrPathIsOneClearLineAndANonZeroExit) {
       {{"--assets", "/nonexistent"}, 2, "--assets /nonexistent: No such file or directory"},
       {{"--assets", big}, 2, "--assets " + big + ": not a directory"},
       {{"--assets", empty}, 1, empty + "/level.json: cannot open the level file: No such file or directory"},
-      {{"--state-out", "/dev/full"}, 2, "--state-out /dev/full: not a regular file; give a new path or a regular file to replace"},
+      // A FIFO of the test's own stands for a device: a report renamed over /dev/full, as root, replaces the device.
+      {{"--state-out", fifo}, 2, "--state-out " + fifo + ": not a regular file; give a new path or a regular file to replace"},
       {{"--screenshot", dir}, 2, "--screenshot " + dir + ": not a regular file"},
       {{"--state-out", dir + "/none/state.json"}, 2, "--state-out " + dir + "/none/state.json: its directory does not exist"},
       {{"--screenshot", dir + "/shot.png"}, 1, "No screenshot: cannot write " + dir + "/shot.png", fullDisk},
