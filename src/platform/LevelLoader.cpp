@@ -90,24 +90,23 @@ struct Pending {
 };
 
 struct Context {
-  Context(World& w, std::string_view fileName) : world(w), file(fileName) {}
+  Context(World& w, std::string_view fileName) : world(w), file(&files.emplace_back(fileName)) {}
 
   World& world;
-  std::string file;  // the file being read, named in every error line
+  std::deque<std::string> files;  // the level's and each included file's name, for messages
+  const std::string* file;        // the file being read, named in every error line
   std::vector<SceneObject*> roots, templates;
   std::map<std::string, SceneObject*, std::less<>> templateNames;  // by name and by catalogue path
   std::vector<std::pair<std::string, SceneObject*>> catalogue;
   std::vector<Pending> pending;
-  // Included files: their names and parsed text stay until the fields are set.
-  std::deque<std::string> files;
-  std::deque<json> documents;
+  std::deque<json> documents;  // included files, parsed: they stay until the fields are set
   std::vector<std::filesystem::path> including;  // the files being read, outermost first
   int includeDepth = 0;                          // 0 in the level, 1 in a file it includes, ...
   size_t bytes = 0;                              // text read, the level and its includes together
 
   [[noreturn]] void Fail(const SceneObject* object, std::string_view what) const {
-    if (object) throw LoadError{Concat(file, ": object ", Quote(object->Path()), ": ", what)};
-    throw LoadError{Concat(file, ": ", what)};
+    if (object) throw LoadError{Concat(*file, ": object ", Quote(object->Path()), ": ", what)};
+    throw LoadError{Concat(*file, ": ", what)};
   }
 
   SceneObject* Resolve(std::string_view path, SceneObject* treeRoot) const {
@@ -457,7 +456,7 @@ SceneObject& BuildObject(Context& ctx, const json& node, Transform* parent, bool
         component->SetEnabled(enabled->get<bool>());
       }
       Component& added = object.Attach(std::move(component));
-      ctx.pending.push_back({&added, &c, info, treeRoot, &ctx.files.back()});
+      ctx.pending.push_back({&added, &c, info, treeRoot, ctx.file});
     }
   }
   if (auto children = node.find("children"); children != node.end()) {
@@ -511,9 +510,8 @@ void Include(Context& ctx, const json& node, Transform* parent, bool isTemplate,
   if (ctx.bytes > LevelLoader::kMaxFileBytes)
     fail(Concat("the level and its includes are larger than ", LevelLoader::kMaxFileBytes >> 20, " MB together"));
 
-  std::string outer = ctx.file;
-  ctx.file = full;
-  ctx.files.push_back(full);
+  const std::string* outer = ctx.file;
+  ctx.file = &ctx.files.emplace_back(full);
   ctx.including.push_back(real);
   ++ctx.includeDepth;
   const json& doc = ctx.documents.emplace_back(Parse(ctx, text));
@@ -583,7 +581,6 @@ LoadResult LevelLoader::LoadFile(World& world, const std::string& path) {
 LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::string_view fileName) {
   Context ctx(world, fileName);
   ctx.bytes = text.size();
-  ctx.files.push_back(ctx.file);
   std::error_code ec;
   if (std::filesystem::path self = std::filesystem::weakly_canonical(std::string(fileName), ec); !ec)
     ctx.including.push_back(self);  // a file that includes the level is a cycle too
@@ -604,7 +601,7 @@ LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::strin
       }
       // Fields last: every object the handles may name exists by now.
       for (const Pending& p : ctx.pending) {
-        ctx.file = *p.file;
+        ctx.file = p.file;
         JsonFields fields(ctx, p);
         p.component->Authored(fields);
         fields.Finish();

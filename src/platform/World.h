@@ -71,7 +71,8 @@ class World {
   SceneObject& CreateTemplate(std::string name, Transform* parent = nullptr);
   // Copies the object tree with every component's authored fields, at `position` with no
   // rotation, named after the original plus "(Clone)". Handles inside the tree are remapped
-  // to the copy. Creation hooks of the copy run before this returns.
+  // to the copy. Creation hooks of the copy run before this returns. Null, with one error
+  // line per template, while the template has CloneFamilies::kMaxLiveClones live clones.
   SceneObject* Clone(const SceneObject& original, glm::vec3 position);
   SceneObject* Clone(const Template& original, glm::vec3 position);
 

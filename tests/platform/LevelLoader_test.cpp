@@ -262,6 +262,7 @@ TEST_F(Includes, MistakesNameTheFileTheyAreIn) {
   Write("ui/badfield.json", R"({ "name": "HUD", "components": [ { "class": "Probe", "numbr": 1 } ] })");
   Write("ui/badref.json", R"({ "name": "X", "components": [ { "class": "Probe", "target": "Nowhere" } ] })");
   Write("ui/broken.json", R"({ "name": )");
+  Write("ui/fine.json", R"({ "name": "Fine" })");
   Write("ui/big.json", "[" + std::string(1'100'000, ' ') + "]");
   WriteFile(scratch / "outside.json", R"({ "name": "Out" })");
   std::filesystem::create_symlink("../../outside.json", assets + "/ui/link.json");
@@ -286,6 +287,8 @@ TEST_F(Includes, MistakesNameTheFileTheyAreIn) {
       {R"({ "include": "ui/badfield.json" })", ui + R"(badfield.json: object "Canvas/HUD": Probe field "numbr": Probe has no such field)"},
       {R"({ "include": "ui/badref.json" })", ui + R"(badref.json: object "Canvas/X": Probe field "target": no object "Nowhere")"},
       {R"({ "include": "ui/broken.json" })", ui + "broken.json: parse error at line 1, column 11"},
+      {R"({ "include": "ui/fine.json" }, { "name": "Late", "components": [ { "class": "Probe", "numbr": 1 } ] })",
+       level + R"(: object "Canvas/Late": Probe field "numbr": Probe has no such field)"},
       {seventeenBig, level + R"(: object "Canvas": entry [15] of "children": include "ui/big.json": the level and its includes are larger than 16 MB together)"},
   };
   for (const auto& [entry, error] : cases) {
