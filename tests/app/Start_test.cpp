@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/Log.h"
 #include "support/Process.h"
 
 namespace lhtest {
@@ -49,6 +51,25 @@ TEST_F(Start, AWindowUnderXvfbWithNoSoundCardKeepsTheTerminalQuiet) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
   EXPECT_NE(Log().find("First frame shown"), std::string::npos) << Log();
+}
+
+TEST(LogFile, IsANewPlainFileEachStartAndStopsGrowingAtItsCap) {
+  ScratchDir scratch("logfile");
+  const std::string path = (scratch / "lanehop.log").string(), target = (scratch / "target.txt").string();
+  WriteFile(target, "keep me");
+  std::filesystem::create_symlink(target, path);
+  lh::LogCapture quiet;  // no echo; the capture's own lines are dropped with it
+  ASSERT_TRUE(lh::Log::OpenFile(path));
+  EXPECT_EQ(ReadFile(target), "keep me") << "a link at the path is replaced, not written through";
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+
+  const std::string line(100, 'x');
+  for (size_t written = 0; written < lh::Log::kMaxFileBytes + (size_t{1} << 20); written += line.size())
+    lh::Log::Error(line);
+  lh::Log::CloseFile();
+  std::string log = ReadFile(path);
+  EXPECT_LE(log.size(), lh::Log::kMaxFileBytes + 100);
+  EXPECT_TRUE(log.ends_with("[error] " + line + "\n[info] The log is full: later lines are left out\n"));
 }
 
 }  // namespace
