@@ -1,9 +1,13 @@
 #include "app/App.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 
 #include "app/Autoplay.h"
 #include "app/DemoBehaviours.h"
@@ -36,28 +40,33 @@ std::string AssetRoot(const Options& o) {
   return "assets";
 }
 
+// The game's level, never a stand-in: a missing level.json is an error, not the demo.
 std::string LevelPath(const Options& o, const std::string& assets) {
-  if (!o.level.empty()) return o.level;
-  std::string level = assets + "/level.json";
-  return Storage::Exists(level) ? level : assets + "/demo/level.json";
+  return o.level.empty() ? assets + "/level.json" : o.level;
 }
 
-std::string DataDirectory(const Options& o) {
+std::string DataDirectory(const Options& o, std::string& problem) {
   if (!o.dataDir.empty()) return o.dataDir;
   std::string error;
   std::string dir = sdl::UserDataDirectory(&error);
   if (dir.empty()) {
-    Log::Error(Concat("No per-user data directory (", error, "); saving in the current directory"));
+    problem = Concat("No per-user data directory (", error, "); saving in the current directory");
     return ".";
   }
   return dir;
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  IoResult result = Storage::ReplaceAtomically(path, bytes);
-  if (!result) Log::Error(Concat("Cannot write the state report: ", result.error));
-  return result.ok;
+// What is wrong with writing the run's output (report, screenshot) to `path`, or nothing:
+// only a regular file is replaced, or a new one made, never a device, FIFO or directory.
+std::string OutputProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    return S_ISREG(st.st_mode) ? "" : "not a regular file; give a new path or a regular file to replace";
+  if (errno != ENOENT) return std::strerror(errno);
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "its directory does not exist";
+  return "";
 }
 
 // Whether a run with these limits is over after `frames` frames.
@@ -67,18 +76,68 @@ bool LimitReached(const Options& o, int64_t frames, const World& world) {
   return world.QuitRequested();
 }
 
+// An error that stops the program, or fails its run: logged, and on the terminal even when
+// the log is not.
+void Stop(std::string_view line, bool alreadyLogged = false) {
+  if (!alreadyLogged) Log::Error(line);
+  if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The log of this run: lanehop.log in the data directory, the terminal only when asked (or
+// when there is no file to write); restored when the run ends.
+class RunLog {
+ public:
+  RunLog(const std::string& dataDir, bool verbose) : previousEcho_(Log::Echo()) {
+    std::string error;
+    bool file = Log::OpenFile(dataDir + "/lanehop.log", &error);
+    Log::SetEcho(verbose || !file);
+    if (!file) Log::Error(Concat("No log file (", error, "): the log goes to the terminal"));
+    sink_ = Log::AddSink([this](LogLevel level, std::string_view line) {
+      if (level == LogLevel::Error) errors_.Add(line);
+    });
+  }
+  ~RunLog() {
+    Log::RemoveSink(sink_);
+    Log::CloseFile();
+    Log::SetEcho(previousEcho_);
+  }
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  const ErrorLines& Errors() const { return errors_; }
+
+ private:
+  ErrorLines errors_;
+  int sink_ = 0;
+  bool previousEcho_;
+};
+
 }  // namespace
 
 int Run(const Options& options) {
   const double launched = sdl::Seconds();
-  std::vector<std::string> errors;
-  int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
-    if (level == LogLevel::Error) errors.emplace_back(line);
-  });
-  struct SinkGuard {
-    int id;
-    ~SinkGuard() { Log::RemoveSink(id); }
-  } guard{sink};
+  std::string dataProblem;
+  const std::string dataDir = DataDirectory(options, dataProblem);
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir, ignored);  // Storage says so if this failed
+  RunLog runLog(dataDir, options.verbose);
+  if (!dataProblem.empty()) Log::Error(dataProblem);
+
+  // Files named on the command line: refused before anything runs, with the reason.
+  if (!options.assets.empty()) {
+    struct stat st {};
+    bool found = ::stat(options.assets.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      Stop(Concat("--assets ", options.assets, ": ", found ? "not a directory" : std::strerror(errno)));
+      return 2;
+    }
+  }
+  for (auto [option, path] : {std::pair{"--state-out", &options.stateOut}, std::pair{"--screenshot", &options.screenshot}}) {
+    if (path->empty()) continue;
+    if (std::string problem = OutputProblem(*path); !problem.empty()) {
+      Stop(Concat(option, " ", *path, ": ", problem));
+      return 2;
+    }
+  }
 
   RegisterGameClasses();
   RegisterDemoClasses();
@@ -87,7 +146,7 @@ int Run(const Options& options) {
   if (!options.inputFile.empty()) {
     std::string error;
     if (!script.Load(options.inputFile, error)) {
-      std::fprintf(stderr, "lanehop: %s\n", error.c_str());
+      Stop(error);
       return 2;
     }
   }
@@ -98,16 +157,28 @@ int Run(const Options& options) {
                       ? 1
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   world.GetRandom().Seed(seed);
-  world.GetStorage().SetDataDirectory(DataDirectory(options));
+  world.GetStorage().SetDataDirectory(dataDir);
   std::string assets = AssetRoot(options);
   world.GetAssets().SetRoot(assets);
   Autoplay bot(seed ^ 0xB07);
 
-  if (!LevelLoader::LoadFile(world, LevelPath(options, assets))) return 1;  // the loader logged why
+  if (LoadResult level = LevelLoader::LoadFile(world, LevelPath(options, assets)); !level) {
+    Stop(level.error, /*alreadyLogged=*/true);
+    return 1;
+  }
 
   int64_t frames = 0;
   auto reportAndExit = [&](int code) {
-    if (!options.stateOut.empty() && !WriteText(options.stateOut, StateReport(world, frames, errors))) code = 1;
+    if (options.stateOut.empty()) return code;
+    std::string text = StateReport(world, frames, runLog.Errors());
+    std::string problem = OutputProblem(options.stateOut);
+    IoResult written = problem.empty()
+                           ? Storage::ReplaceAtomically(options.stateOut, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})
+                           : IoResult::Fail(Concat(options.stateOut, ": ", problem));
+    if (!written) {
+      Stop(Concat("Cannot write the state report: ", written.error));
+      return 1;
+    }
     return code;
   };
 
@@ -118,12 +189,15 @@ int Run(const Options& options) {
       if (options.autoplay) bot.Play(world);
       world.Step(options.dt);
     }
+    int code = 0;
     if (!options.screenshot.empty()) {
       std::string error;
-      if (!sdl::SaveOffscreenScreenshot(world, assets, options.width, options.height, options.screenshot, &error))
-        Log::Error(Concat("No screenshot: ", error));
+      if (!sdl::SaveOffscreenScreenshot(world, assets, options.width, options.height, options.screenshot, &error)) {
+        Stop(Concat("No screenshot: ", error));
+        code = 1;
+      }
     }
-    return reportAndExit(0);
+    return reportAndExit(code);
   }
 
   sdl::Desktop::Options windowOptions;
@@ -134,7 +208,7 @@ int Run(const Options& options) {
   std::string error;
   std::unique_ptr<sdl::Desktop> desktop = sdl::Desktop::Open(windowOptions, assets, &error);
   if (!desktop) {
-    Log::Error(Concat("Cannot open the game window: ", error, " (try --headless)"));
+    Stop(Concat("Cannot open the game window: ", error, " (try --headless)"));
     return reportAndExit(1);
   }
   sdl::AudioBackend audio;
@@ -144,6 +218,7 @@ int Run(const Options& options) {
   layout.Build(world);
   double last = sdl::Seconds();
   bool first = true;
+  int code = 0;
   for (;;) {
     double start = sdl::Seconds();
     desktop->PumpEvents(world, layout);
@@ -167,8 +242,10 @@ int Run(const Options& options) {
     layout.Build(world);
     desktop->Draw(world, layout);
     bool over = LimitReached(options, frames, world);
-    if (over && !options.screenshot.empty() && !desktop->SaveScreenshot(options.screenshot, &error))
-      Log::Error(Concat("No screenshot: ", error));
+    if (over && !options.screenshot.empty() && !desktop->SaveScreenshot(options.screenshot, &error)) {
+      Stop(Concat("No screenshot: ", error));
+      code = 1;
+    }
     desktop->Present();
     if (frames == 1 && !desktop->Paused())
       Log::Info(Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched) * 1000.0), " ms after launch"));
@@ -176,7 +253,7 @@ int Run(const Options& options) {
     // Vsync may not hold (it does nothing under Xvfb): never run faster than the cap.
     sdl::Sleep(kFrameCap - (sdl::Seconds() - start));
   }
-  return reportAndExit(0);
+  return reportAndExit(code);
 }
 
 }  // namespace lh::app

@@ -29,7 +29,7 @@ const char* Usage() {
          "  --headless          no window, no sound, fixed time step, as fast as possible\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of game time\n"
-         "  --dt S              time step of a headless frame (default 1/60)\n"
+         "  --dt S              time step of a headless frame, 0.0001 to 1 (default 1/60)\n"
          "  --seed N            seed of the random numbers\n"
          "  --data-dir DIR      where progress is saved (default: the per-user data directory)\n"
          "  --level FILE        the level to run (default: assets/level.json)\n"
@@ -41,7 +41,9 @@ const char* Usage() {
          "  --screenshot FILE   save the last frame as PNG\n"
          "  --window WxH        window size (default 1280x720)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
-         "  --software          draw with the software renderer\n";
+         "  --software          draw with the software renderer\n"
+         "  --verbose           print the log on the terminal too (it always goes to\n"
+         "                      lanehop.log in the data directory)\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -68,6 +70,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.software = true;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else if (arg == "--frames") {
       int64_t n = 0;
       if (!value(v)) return false;
@@ -81,7 +85,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
     } else if (arg == "--dt") {
       float dt = 0;
       if (!value(v)) return false;
-      if (!Number(v, dt) || dt <= 0.0f || dt > 1.0f) return bad(v);
+      if (!Number(v, dt) || dt < Options::kMinDt || dt > Options::kMaxDt) {
+        error = "bad value for --dt: " + std::string(v) + " (a time step from 0.0001 to 1 second)";
+        return false;
+      }
       o.dt = dt;
     } else if (arg == "--seed") {
       uint64_t seed = 0;

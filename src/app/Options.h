@@ -8,10 +8,12 @@
 namespace lh::app {
 
 struct Options {
+  static constexpr float kMinDt = 1e-4f, kMaxDt = 1.0f;  // seconds
+
   bool headless = false;
   std::optional<int64_t> frames;   // stop after this many frames
   std::optional<double> seconds;   // stop after this much game time
-  float dt = 1.0f / 60.0f;         // the fixed time step of headless runs
+  float dt = 1.0f / 60.0f;         // the fixed time step of headless runs, kMinDt to kMaxDt
   std::optional<uint64_t> seed;    // else a fixed seed headless, a fresh one on the desktop
   std::string dataDir;             // else the per-user directory
   std::string level;               // else assets/level.json
@@ -20,6 +22,7 @@ struct Options {
   bool autoplay = false;
   std::string stateOut;            // JSON state report at exit
   std::string screenshot;          // PNG of the last frame
+  bool verbose = false;            // the log on the terminal too (it always goes to lanehop.log)
   bool software = false;           // software rendering on the desktop
   bool fullscreen = false;
   int width = 1280, height = 720;  // window size

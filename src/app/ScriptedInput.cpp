@@ -1,9 +1,9 @@
 #include "app/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
+#include "platform/LevelLoader.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
@@ -12,14 +12,9 @@
 namespace lh::app {
 
 bool ScriptedInput::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = path + ": cannot open the input file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  std::string text;
+  if (!ReadInputFile(path, "input file", kMaxBytes, text, error)) return false;
+  return Parse(text, path, error);
 }
 
 bool ScriptedInput::Parse(const std::string& text, const std::string& name, std::string& error) {

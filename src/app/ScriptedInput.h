@@ -8,6 +8,7 @@
 //   60 click Canvas/Menu/Play   a click on the button at that object path
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@ namespace lh::app {
 
 class ScriptedInput {
  public:
-  // Reads the file; false with `error` (naming the file and line) when it cannot.
+  static constexpr size_t kMaxBytes = size_t{16} << 20;
+
+  // Reads the file (a regular file of at most kMaxBytes); false with `error` (naming the
+  // file, and the line when one is wrong) when it cannot.
   bool Load(const std::string& path, std::string& error);
   bool Parse(const std::string& text, const std::string& name, std::string& error);
   // Feeds the events of `frame` into the world.

@@ -13,7 +13,21 @@
 
 namespace lh::app {
 
-std::string StateReport(World& world, int64_t frames, const std::vector<std::string>& errors) {
+void ErrorLines::Add(std::string_view line) {
+  if (kept_.size() >= kKept) {
+    ++omitted_;
+    return;
+  }
+  if (line.size() > kLongest) {
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    kept_.push_back(std::string(line.substr(0, cut)) + "...");
+  } else {
+    kept_.emplace_back(line);
+  }
+}
+
+std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) {
   nlohmann::ordered_json report;
   report["frames"] = frames;
   // Looked up quietly: a missing owner leaves its keys out instead of logging an error.
@@ -44,8 +58,10 @@ std::string StateReport(World& world, int64_t frames, const std::vector<std::str
     for (Transform* child : o->GetTransform().Children()) pending.push_back(&child->Object());
   }
   report["objects"] = counts;
-  report["errors"] = errors;
-  return report.dump(2) + "\n";
+  report["errors"] = errors.Kept();
+  report["errorsOmitted"] = errors.Omitted();
+  // Lines may quote bytes from outside files that are not UTF-8: replaced, never an exception.
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace lh::app

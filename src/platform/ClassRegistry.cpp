@@ -13,6 +13,16 @@ const Operation* ClassInfo::FindOperation(std::string_view opName) const {
   return nullptr;
 }
 
+namespace {
+// The bound calls running now, innermost last. A call already among them is refused: a button
+// whose click clicks itself (or two that click each other) would recurse until the stack ran out.
+struct RunningCall {
+  const Component* component;
+  const Operation* op;
+};
+std::vector<RunningCall> runningCalls;
+}  // namespace
+
 bool OperationCall::Invoke(const OpArg& value) const {
   if (!cls || !op) return false;
   SceneObject* object = target.Get();
@@ -22,6 +32,16 @@ bool OperationCall::Invoke(const OpArg& value) const {
   }
   for (auto& component : object->Components()) {
     if (cls->matches(component.get())) {
+      for (const RunningCall& running : runningCalls) {
+        if (running.component == component.get() && running.op == op) {
+          Log::Error(Concat(Describe(), " on \"", object->Path(), "\" is already running: a call to it from inside itself is refused"));
+          return false;
+        }
+      }
+      runningCalls.push_back({component.get(), op});
+      struct Done {
+        ~Done() { runningCalls.pop_back(); }
+      } done;
       bool useValue = std::holds_alternative<std::monostate>(arg) && op->arg != ArgKind::None;
       op->invoke(*component, useValue ? value : arg);
       return true;

@@ -1,11 +1,17 @@
 #include "platform/LevelLoader.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <limits>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,15 +31,44 @@ struct LoadError {
   std::string message;
 };
 
+// Text from the file, quoted for an error line: control characters escaped (the line stays
+// one line) and cut short, so a huge value cannot make a huge message.
+std::string Quote(std::string_view text) {
+  constexpr size_t kLongest = 80;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == kLongest) {
+      while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+      if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();  // a cut character
+      out += "...";
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F)
+      out += Concat("\\x", "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]);
+    else
+      out.push_back(static_cast<char>(c));
+  }
+  return out + "\"";
+}
+
 std::string Show(const json& v) {
   switch (v.type()) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-    case json::value_t::string: return Concat("\"", v.get<std::string>(), "\"");
+    case json::value_t::string: return Quote(v.get_ref<const std::string&>());
     case json::value_t::array: return "an array";
     case json::value_t::object: return "an object";
     default: return v.dump();
   }
+}
+
+// A JSON number as a float; false when it does not fit one (1e39).
+bool ToFloat(const json& j, float& out) {
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
 }
 
 std::string ReadableClassName(const std::type_info& type) {
@@ -51,19 +86,27 @@ struct Pending {
   const json* node;
   const ClassInfo* cls;
   SceneObject* treeRoot;  // the template root for template objects, else nullptr
+  const std::string* file;  // where its fields are written
 };
 
 struct Context {
+  Context(World& w, std::string_view fileName) : world(w), file(&files.emplace_back(fileName)) {}
+
   World& world;
-  std::string file;
+  std::deque<std::string> files;  // the level's and each included file's name, for messages
+  const std::string* file;        // the file being read, named in every error line
   std::vector<SceneObject*> roots, templates;
   std::map<std::string, SceneObject*, std::less<>> templateNames;  // by name and by catalogue path
   std::vector<std::pair<std::string, SceneObject*>> catalogue;
   std::vector<Pending> pending;
+  std::deque<json> documents;  // included files, parsed: they stay until the fields are set
+  std::vector<std::filesystem::path> including;  // the files being read, outermost first
+  int includeDepth = 0;                          // 0 in the level, 1 in a file it includes, ...
+  size_t bytes = 0;                              // text read, the level and its includes together
 
   [[noreturn]] void Fail(const SceneObject* object, std::string_view what) const {
-    if (object) throw LoadError{Concat(file, ": object \"", object->Path(), "\": ", what)};
-    throw LoadError{Concat(file, ": ", what)};
+    if (object) throw LoadError{Concat(*file, ": object ", Quote(object->Path()), ": ", what)};
+    throw LoadError{Concat(*file, ": ", what)};
   }
 
   SceneObject* Resolve(std::string_view path, SceneObject* treeRoot) const {
@@ -85,9 +128,12 @@ struct Context {
 glm::vec3 ReadVector(const json& v, float defaultZ, const Context& ctx, const SceneObject* object, std::string_view key) {
   if (!v.is_array() || v.size() < 2 || v.size() > 3)
     ctx.Fail(object, Concat("\"", key, "\" must be [x, y] or [x, y, z], not ", Show(v)));
-  for (auto& c : v)
-    if (!c.is_number()) ctx.Fail(object, Concat("\"", key, "\" must hold numbers, not ", Show(c)));
-  return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : defaultZ};
+  glm::vec3 out(0.0f, 0.0f, defaultZ);
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is_number()) ctx.Fail(object, Concat("\"", key, "\" must hold numbers, not ", Show(v[i])));
+    if (!ToFloat(v[i], out[static_cast<int>(i)])) ctx.Fail(object, Concat("\"", key, "\": ", v[i].dump(), " is out of range"));
+  }
+  return out;
 }
 
 // Walks a component's Authored() list against its JSON object.
@@ -104,7 +150,7 @@ class JsonFields final : public Fields {
     if (const json* j = Take(name)) v = Int(*j);
   }
   void Value(const char* name, float& v) override {
-    if (const json* j = Take(name)) v = Check(j->is_number(), *j, "a number").get<float>();
+    if (const json* j = Take(name)) v = Float(*j);
   }
   void Value(const char* name, std::string& v) override {
     if (const json* j = Take(name)) v = Check(j->is_string(), *j, "a string").get<std::string>();
@@ -112,7 +158,7 @@ class JsonFields final : public Fields {
   void Value(const char* name, glm::vec2& v) override {
     if (const json* j = Take(name)) {
       Check(j->is_array() && j->size() == 2 && (*j)[0].is_number() && (*j)[1].is_number(), *j, "[x, y]");
-      v = {(*j)[0].get<float>(), (*j)[1].get<float>()};
+      v = {Float((*j)[0]), Float((*j)[1])};
     }
   }
   void Value(const char* name, glm::vec3& v) override {
@@ -121,7 +167,7 @@ class JsonFields final : public Fields {
       if (ok)
         for (auto& c : *j) ok = ok && c.is_number();
       Check(ok, *j, "[x, y] or [x, y, z]");
-      v = {(*j)[0].get<float>(), (*j)[1].get<float>(), j->size() == 3 ? (*j)[2].get<float>() : 0.0f};
+      v = {Float((*j)[0]), Float((*j)[1]), j->size() == 3 ? Float((*j)[2]) : 0.0f};
     }
   }
   void Value(const char* name, glm::vec4& v) override {
@@ -148,7 +194,7 @@ class JsonFields final : public Fields {
       if (j->is_null()) return void(v = Template());
       std::string key = Check(j->is_string(), *j, "a template name").get<std::string>();
       auto it = ctx_.templateNames.find(key);
-      if (it == ctx_.templateNames.end()) Fail(Concat("no template named \"", key, "\""));
+      if (it == ctx_.templateNames.end()) Fail(Concat("no template named ", Quote(key)));
       v = Template(it->second);
     }
   }
@@ -157,22 +203,22 @@ class JsonFields final : public Fields {
     if (!j) return;
     Check(j->is_object(), *j, R"({"target": path, "call": "Class.Operation"})");
     for (auto& [key, value] : j->items())
-      if (key != "target" && key != "call" && key != "arg") Fail(Concat("unknown key \"", key, "\" in a call"));
+      if (key != "target" && key != "call" && key != "arg") Fail(Concat("unknown key ", Quote(key), " in a call"));
     auto target = j->find("target");
     auto call = j->find("call");
     if (target == j->end() || !target->is_string()) Fail("a call needs a \"target\" object path");
     if (call == j->end() || !call->is_string()) Fail("a call needs \"call\": \"Class.Operation\"");
     std::string text = call->get<std::string>();
     size_t dot = text.rfind('.');
-    if (dot == std::string::npos) Fail(Concat("\"", text, "\" is not Class.Operation"));
+    if (dot == std::string::npos) Fail(Concat(Quote(text), " is not Class.Operation"));
     const ClassInfo* cls = ClassRegistry::Global().Find(std::string_view(text).substr(0, dot));
-    if (!cls) Fail(Concat("unknown class \"", text.substr(0, dot), "\" in a call"));
+    if (!cls) Fail(Concat("unknown class ", Quote(text.substr(0, dot)), " in a call"));
     const Operation* op = cls->FindOperation(std::string_view(text).substr(dot + 1));
-    if (!op) Fail(Concat(cls->name, " has no operation \"", text.substr(dot + 1), "\""));
+    if (!op) Fail(Concat(cls->name, " has no operation ", Quote(text.substr(dot + 1))));
     SceneObject* object = Object(target->get<std::string>());
     bool has = false;
     for (auto& c : object->Components()) has = has || cls->matches(c.get());
-    if (!has) Fail(Concat("object \"", object->Path(), "\" has no ", cls->name));
+    if (!has) Fail(Concat("object ", Quote(object->Path()), " has no ", cls->name));
     v.target = object;
     v.cls = cls;
     v.op = op;
@@ -183,7 +229,7 @@ class JsonFields final : public Fields {
       case ArgKind::None: Fail(Concat(v.Describe(), " takes no argument"));
       case ArgKind::Bool: v.arg = Check(arg->is_boolean(), *arg, "true or false").get<bool>(); break;
       case ArgKind::Int: v.arg = Int(*arg); break;
-      case ArgKind::Float: v.arg = Check(arg->is_number(), *arg, "a number").get<float>(); break;
+      case ArgKind::Float: v.arg = Float(*arg); break;
       case ArgKind::String: v.arg = Check(arg->is_string(), *arg, "a string").get<std::string>(); break;
     }
   }
@@ -212,7 +258,7 @@ class JsonFields final : public Fields {
     if (j->is_null()) return v.Reset();
     SceneObject* object = Object(Path(*j));
     Component* found = match(*object);
-    if (!found) Fail(Concat("object \"", object->Path(), "\" has no ", ReadableClassName(type)));
+    if (!found) Fail(Concat("object ", Quote(object->Path()), " has no ", ReadableClassName(type)));
     v = found;
   }
   bool BeginArray(const char* name, size_t& size) override {
@@ -268,12 +314,18 @@ class JsonFields final : public Fields {
   }
 
   [[noreturn]] void Fail(std::string_view what) const {
-    ctx_.Fail(&p_.component->Object(), Concat(p_.cls->name, " field \"", label_, "\": ", what));
+    ctx_.Fail(&p_.component->Object(), Concat(p_.cls->name, " field ", Quote(label_), ": ", what));
   }
 
   const json& Check(bool ok, const json& j, std::string_view expected) const {
     if (!ok) Fail(Concat("expected ", expected, ", got ", Show(j)));
     return j;
+  }
+
+  float Float(const json& j) const {
+    float out = 0.0f;
+    if (!ToFloat(Check(j.is_number(), j, "a number"), out)) Fail(Concat(j.dump(), " is out of range"));
+    return out;
   }
 
   int32_t Int(const json& j) const {
@@ -297,7 +349,7 @@ class JsonFields final : public Fields {
     if (ok)
       for (auto& c : j) ok = ok && c.is_number();
     Check(ok, j, "a colour [r, g, b] or [r, g, b, a]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+    return {Float(j[0]), Float(j[1]), Float(j[2]), j.size() == 4 ? Float(j[3]) : 1.0f};
   }
 
   std::string Path(const json& j) const { return Check(j.is_string(), j, "an object path").get<std::string>(); }
@@ -305,8 +357,8 @@ class JsonFields final : public Fields {
   SceneObject* Object(const std::string& path) const {
     SceneObject* found = ctx_.Resolve(path, p_.treeRoot);
     if (!found) {
-      if (p_.treeRoot) Fail(Concat("no object \"", path, "\" inside template \"", p_.treeRoot->Name(), "\""));
-      Fail(Concat("no object \"", path, "\""));
+      if (p_.treeRoot) Fail(Concat("no object ", Quote(path), " inside template ", Quote(p_.treeRoot->Name())));
+      Fail(Concat("no object ", Quote(path)));
     }
     return found;
   }
@@ -317,11 +369,40 @@ class JsonFields final : public Fields {
   std::string label_;
 };
 
-SceneObject& BuildObject(Context& ctx, const json& node, Transform* parent, bool isTemplate, SceneObject* treeRoot) {
-  if (!node.is_object()) ctx.Fail(parent ? &parent->Object() : nullptr, Concat("an object must be a JSON object, not ", Show(node)));
+// Parses one file's text. Every JSON error is a load error (a number beyond a double's range
+// is an out_of_range, not a parse_error), and nesting is cut off before it gets deep enough
+// to matter to anything that walks the tree.
+json Parse(Context& ctx, std::string_view text) {
+  json::parser_callback_t depthGuard = [&ctx](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= LevelLoader::kMaxNesting)
+      ctx.Fail(nullptr, Concat("arrays and objects nest deeper than ", LevelLoader::kMaxNesting, " levels"));
+    return true;
+  };
+  try {
+    return json::parse(text.begin(), text.end(), depthGuard, true, /*ignore_comments=*/true);
+  } catch (const json::exception& e) {
+    std::string what = e.what();
+    if (size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+    ctx.Fail(nullptr, what);
+  }
+}
+
+void BuildEntry(Context& ctx, const json& node, Transform* parent, bool isTemplate, SceneObject* treeRoot,
+                const std::string& label);
+
+// Builds each entry of a list of objects ("objects", "children", an included list).
+void BuildEntries(Context& ctx, const json& list, Transform* parent, bool isTemplate, SceneObject* treeRoot,
+                  std::string_view listName) {
+  for (size_t i = 0; i < list.size(); ++i)
+    BuildEntry(ctx, list[i], parent, isTemplate, treeRoot, Concat("entry [", i, "] of ", listName));
+}
+
+SceneObject& BuildObject(Context& ctx, const json& node, Transform* parent, bool isTemplate, SceneObject* treeRoot,
+                         const std::string& label) {
   auto name = node.find("name");
-  if (name == node.end() || !name->is_string() || name->get<std::string>().empty())
-    ctx.Fail(parent ? &parent->Object() : nullptr, "every object needs a \"name\"");
+  if (name == node.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
+    ctx.Fail(parent ? &parent->Object() : nullptr, Concat(label, ": every object needs a \"name\""));
   SceneObject& object = isTemplate ? ctx.world.CreateTemplate(name->get<std::string>(), parent)
                                    : ctx.world.Create(name->get<std::string>(), parent);
   if (!parent) (isTemplate ? ctx.templates : ctx.roots).push_back(&object);
@@ -339,84 +420,197 @@ SceneObject& BuildObject(Context& ctx, const json& node, Transform* parent, bool
     } else if (key == "position") {
       t.SetLocalPosition(ReadVector(value, 0.0f, ctx, &object, key));
     } else if (key == "rotation") {
+      float degrees = 0.0f;
       if (!value.is_number()) ctx.Fail(&object, Concat("\"rotation\" must be degrees, not ", Show(value)));
-      t.SetLocalRotation(glm::angleAxis(glm::radians(value.get<float>()), glm::vec3(0, 0, 1)));
+      if (!ToFloat(value, degrees)) ctx.Fail(&object, Concat("\"rotation\": ", value.dump(), " is out of range"));
+      t.SetLocalRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)));
     } else if (key == "scale") {
-      t.SetLocalScale(value.is_number() ? glm::vec3(value.get<float>()) : ReadVector(value, 1.0f, ctx, &object, key));
+      float uniform = 0.0f;
+      if (value.is_number() && !ToFloat(value, uniform))
+        ctx.Fail(&object, Concat("\"scale\": ", value.dump(), " is out of range"));
+      t.SetLocalScale(value.is_number() ? glm::vec3(uniform) : ReadVector(value, 1.0f, ctx, &object, key));
     } else if (key == "path" && isTemplate && !parent) {
       if (!value.is_string()) ctx.Fail(&object, "\"path\" must be a catalogue path string");
       ctx.catalogue.emplace_back(value.get<std::string>(), &object);
       ctx.templateNames.emplace(value.get<std::string>(), &object);
     } else {
-      ctx.Fail(&object, Concat("unknown key \"", key, "\""));
+      ctx.Fail(&object, Concat("unknown key ", Quote(key)));
     }
   }
   if (isTemplate && !parent) ctx.templateNames.emplace(object.Name(), &object);
 
   if (auto components = node.find("components"); components != node.end()) {
     if (!components->is_array()) ctx.Fail(&object, "\"components\" must be an array");
-    for (const json& c : *components) {
-      if (!c.is_object()) ctx.Fail(&object, Concat("a component must be an object, not ", Show(c)));
+    for (size_t i = 0; i < components->size(); ++i) {
+      const json& c = (*components)[i];
+      if (!c.is_object())
+        ctx.Fail(&object, Concat("entry [", i, "] of \"components\" must be a JSON object, not ", Show(c)));
       auto cls = c.find("class");
-      if (cls == c.end() || !cls->is_string()) ctx.Fail(&object, "every component needs a \"class\"");
-      const ClassInfo* info = ClassRegistry::Global().Find(cls->get<std::string>());
-      if (!info) ctx.Fail(&object, Concat("unknown class \"", cls->get<std::string>(), "\""));
+      if (cls == c.end() || !cls->is_string())
+        ctx.Fail(&object, Concat("entry [", i, "] of \"components\" needs a \"class\""));
+      const ClassInfo* info = ClassRegistry::Global().Find(cls->get_ref<const std::string&>());
+      if (!info) ctx.Fail(&object, Concat("unknown class ", Quote(cls->get_ref<const std::string&>())));
       auto component = info->make();
       if (auto enabled = c.find("enabled"); enabled != c.end()) {
         if (!enabled->is_boolean()) ctx.Fail(&object, Concat(info->name, " \"enabled\" must be true or false"));
         component->SetEnabled(enabled->get<bool>());
       }
       Component& added = object.Attach(std::move(component));
-      ctx.pending.push_back({&added, &c, info, treeRoot});
+      ctx.pending.push_back({&added, &c, info, treeRoot, ctx.file});
     }
   }
   if (auto children = node.find("children"); children != node.end()) {
     if (!children->is_array()) ctx.Fail(&object, "\"children\" must be an array");
-    for (const json& child : *children) BuildObject(ctx, child, &t, isTemplate, treeRoot);
+    BuildEntries(ctx, *children, &t, isTemplate, treeRoot, "\"children\"");
   }
   return object;
 }
 
+// { "include": "ui/hud.json" }: builds that file's object, or list of objects, right here.
+void Include(Context& ctx, const json& node, Transform* parent, bool isTemplate, SceneObject* treeRoot,
+             const std::string& label) {
+  namespace fs = std::filesystem;
+  const SceneObject* owner = parent ? &parent->Object() : nullptr;
+  for (auto& [key, value] : node.items())
+    if (key != "include") ctx.Fail(owner, Concat(label, ": an include has no other key than \"include\", not ", Quote(key)));
+  const json& value = *node.find("include");
+  if (!value.is_string()) ctx.Fail(owner, Concat(label, ": \"include\" must be a file path, not ", Show(value)));
+  const std::string& path = value.get_ref<const std::string&>();
+  auto fail = [&](std::string_view why) { ctx.Fail(owner, Concat(label, ": include ", Quote(path), ": ", why)); };
+
+  if (path.empty() || path.front() == '/') fail("the path must be relative to the assets directory");
+  for (const fs::path& part : fs::path(path))
+    if (part == "..") fail("the path must stay inside the assets directory");
+  if (ctx.includeDepth >= LevelLoader::kMaxIncludeDepth)
+    fail(Concat("files include each other more than ", LevelLoader::kMaxIncludeDepth, " deep"));
+
+  // Links are followed: the file itself must still lie inside the assets directory.
+  std::string root = ctx.world.GetAssets().Root();
+  std::string full = root.empty() ? path : root + "/" + path;
+  std::error_code ec;
+  fs::path rootReal = fs::canonical(root.empty() ? "." : root, ec);
+  if (ec) fail(Concat("the assets directory ", Quote(root), " cannot be found: ", ec.message()));
+  fs::path real = fs::canonical(full, ec);
+  if (ec) fail(Concat("cannot open ", full, ": ", ec.message()));
+  auto [inRoot, inReal] = std::mismatch(rootReal.begin(), rootReal.end(), real.begin(), real.end());
+  if (inRoot != rootReal.end()) fail("the path must stay inside the assets directory (a link leads out)");
+  for (size_t i = 0; i < ctx.including.size(); ++i) {
+    if (ctx.including[i] != real) continue;
+    std::string chain;
+    for (size_t j = i; j < ctx.including.size(); ++j)
+      chain += Concat(ctx.including[j].lexically_relative(rootReal).string(), " -> ");
+    fail(Concat("files include each other in a cycle (", chain, real.lexically_relative(rootReal).string(), ")"));
+  }
+
+  // Each include is read and built again, so the text is counted each time: a file that
+  // includes another a thousand times cannot make the level grow without bound.
+  std::string text, error;
+  if (!ReadInputFile(full, "included file", LevelLoader::kMaxFileBytes, text, error)) fail(error);
+  ctx.bytes += text.size();
+  if (ctx.bytes > LevelLoader::kMaxFileBytes)
+    fail(Concat("the level and its includes are larger than ", LevelLoader::kMaxFileBytes >> 20, " MB together"));
+
+  const std::string* outer = ctx.file;
+  ctx.file = &ctx.files.emplace_back(full);
+  ctx.including.push_back(real);
+  ++ctx.includeDepth;
+  const json& doc = ctx.documents.emplace_back(Parse(ctx, text));
+  if (doc.is_array())
+    BuildEntries(ctx, doc, parent, isTemplate, treeRoot, "the file");
+  else if (doc.is_object())
+    BuildEntry(ctx, doc, parent, isTemplate, treeRoot, "the file's object");
+  else
+    ctx.Fail(nullptr, Concat("an included file holds one object or a list of objects, not ", Show(doc)));
+  --ctx.includeDepth;
+  ctx.including.pop_back();
+  ctx.file = outer;
+}
+
+void BuildEntry(Context& ctx, const json& node, Transform* parent, bool isTemplate, SceneObject* treeRoot,
+                const std::string& label) {
+  if (!node.is_object())
+    ctx.Fail(parent ? &parent->Object() : nullptr, Concat(label, " must be a JSON object, not ", Show(node)));
+  if (node.contains("include"))
+    Include(ctx, node, parent, isTemplate, treeRoot, label);
+  else
+    BuildObject(ctx, node, parent, isTemplate, treeRoot, label);
+}
+
 }  // namespace
 
+bool ReadInputFile(const std::string& path, std::string_view what, size_t maxBytes, std::string& text,
+                   std::string& error) {
+  auto fail = [&](std::string_view why) {
+    error = Concat(path, ": ", why);
+    return false;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(Concat("cannot open the ", what, ": ", std::strerror(errno)));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(Concat("cannot open the ", what, ": ", std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) return fail(Concat("the ", what, " is a directory"));
+  if (!S_ISREG(st.st_mode)) return fail(Concat("the ", what, " is not a regular file"));
+  auto tooLarge = [&] { return fail(Concat("the ", what, " is larger than ", maxBytes >> 20, " MB")); };
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge();
+  text.clear();
+  text.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(Concat("cannot read the ", what, ": ", std::strerror(errno)));
+    if (n == 0) return true;
+    if (text.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();  // it grew while read
+    text.append(chunk, static_cast<size_t>(n));
+  }
+}
+
 LoadResult LevelLoader::LoadFile(World& world, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::string error = Concat(path, ": cannot open the level file");
+  std::string text, error;
+  if (!ReadInputFile(path, "level file", kMaxFileBytes, text, error)) {
     Log::Error(error);
     return {false, error, {}};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadText(world, text.str(), path);
+  return LoadText(world, text, path);
 }
 
 LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::string_view fileName) {
-  Context ctx{world, std::string(fileName), {}, {}, {}, {}, {}};
+  Context ctx(world, fileName);
+  ctx.bytes = text.size();
+  std::error_code ec;
+  if (std::filesystem::path self = std::filesystem::weakly_canonical(std::string(fileName), ec); !ec)
+    ctx.including.push_back(self);  // a file that includes the level is a cycle too
   world.BeginBuild();
   try {
-    json doc;
     try {
-      doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-      std::string what = e.what();
-      if (size_t colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
-      ctx.Fail(nullptr, what);
-    }
-    if (!doc.is_object()) ctx.Fail(nullptr, "the level must be a JSON object with \"objects\" and \"templates\"");
-    for (auto& [key, value] : doc.items())
-      if (key != "objects" && key != "templates") ctx.Fail(nullptr, Concat("unknown key \"", key, "\" at the top"));
-    for (const char* section : {"templates", "objects"}) {
-      auto list = doc.find(section);
-      if (list == doc.end()) continue;
-      if (!list->is_array()) ctx.Fail(nullptr, Concat("\"", section, "\" must be an array"));
-      for (const json& node : *list) BuildObject(ctx, node, nullptr, std::string_view(section) == "templates", nullptr);
-    }
-    // Fields last: every object the handles may name exists by now.
-    for (const Pending& p : ctx.pending) {
-      JsonFields fields(ctx, p);
-      p.component->Authored(fields);
-      fields.Finish();
+      if (text.size() > kMaxFileBytes) ctx.Fail(nullptr, Concat("the level is larger than ", kMaxFileBytes >> 20, " MB"));
+      json doc = Parse(ctx, text);
+      if (!doc.is_object()) ctx.Fail(nullptr, "the level must be a JSON object with \"objects\" and \"templates\"");
+      for (auto& [key, value] : doc.items())
+        if (key != "objects" && key != "templates") ctx.Fail(nullptr, Concat("unknown key ", Quote(key), " at the top"));
+      for (const char* section : {"templates", "objects"}) {
+        auto list = doc.find(section);
+        if (list == doc.end()) continue;
+        if (!list->is_array()) ctx.Fail(nullptr, Concat("\"", section, "\" must be an array"));
+        BuildEntries(ctx, *list, nullptr, std::string_view(section) == "templates", nullptr,
+                     Concat("\"", section, "\""));
+      }
+      // Fields last: every object the handles may name exists by now.
+      for (const Pending& p : ctx.pending) {
+        ctx.file = p.file;
+        JsonFields fields(ctx, p);
+        p.component->Authored(fields);
+        fields.Finish();
+      }
+    } catch (const json::exception& e) {
+      // The checks above keep every access in type; this is the net under them.
+      ctx.Fail(nullptr, e.what());
+    } catch (const std::exception& e) {
+      ctx.Fail(nullptr, Concat("cannot be loaded: ", e.what()));
     }
   } catch (const LoadError& e) {
     for (SceneObject* o : ctx.roots) world.DestroyNow(*o);

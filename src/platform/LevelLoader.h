@@ -9,7 +9,8 @@
 //       { "name": "Player", "tag": "Player", "position": [-6.5, -1.03],
 //         "components": [ { "class": "SpriteDisplay", "sprite": "sprites/player.svg" },
 //                         { "class": "MainPlayer", "hitPoints": 100 } ],
-//         "children": [ ... ] }
+//         "children": [ ... ] },
+//       { "name": "Canvas", "children": [ { "include": "ui/hud.json" } ] }
 //     ],
 //     "templates": [ { "name": "EnemyMoney", "path": "Enemies/EnemyMoney", "components": [ ... ] } ]
 //   }
@@ -19,8 +20,17 @@
 // components by object path ("Canvas/HUD/Score"; inside a template, paths start at the
 // template's own root); templates by name or catalogue path; sprites and sounds by file path
 // under the assets directory; button calls as {"target": path, "call": "Class.Operation", "arg": value}.
+//
+// Includes: an entry { "include": "ui/hud.json" } in "objects", "templates" or "children"
+// stands for the contents of that file: one object, or a list of objects (entries that may
+// include in turn), built where the entry stands. The path is relative to the assets
+// directory and stays inside it (no absolute path, no "..", no link leading out). A file is
+// checked as strictly as the level, and its errors name it. Includes nest at most
+// kMaxIncludeDepth files deep and never in a cycle; the level and its includes together are
+// at most kMaxFileBytes of text, and no file nests its JSON deeper than kMaxNesting.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +49,21 @@ struct LoadResult {
 
 class LevelLoader {
  public:
+  static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+  static constexpr int kMaxNesting = 64;       // arrays and objects inside each other, per file
+  static constexpr int kMaxIncludeDepth = 8;   // files including files
+
   // Reads the file and loads it; asset paths are relative to the world's asset root.
   static LoadResult LoadFile(World& world, const std::string& path);
   // Loads level text; `fileName` is used in messages.
   static LoadResult LoadText(World& world, std::string_view text, std::string_view fileName);
 };
+
+// Reads a file that comes from outside the game (a level, an included file, a script): only a
+// regular file of at most `maxBytes`, opened without blocking, so a FIFO, a device or a
+// directory is refused instead of hanging or reading forever. `what` names it in the error
+// ("level file"): "<path>: cannot open the level file: No such file or directory".
+bool ReadInputFile(const std::string& path, std::string_view what, size_t maxBytes, std::string& text,
+                   std::string& error);
 
 }  // namespace lh

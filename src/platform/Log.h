@@ -1,7 +1,9 @@
 // The engine log: information and error lines, one line per event.
-// Lines go to stderr by default; tests and the headless app attach sinks to capture them.
+// Lines go to stderr by default; tests and the headless app attach sinks to capture them, and
+// the app writes them to a log file in the data directory instead of the terminal.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -16,6 +18,9 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  // A log file stops growing here: a level that logs every frame must not fill the disk.
+  static constexpr size_t kMaxFileBytes = size_t{8} << 20;
+
   static void Info(std::string_view line);
   static void Error(std::string_view line);
   static void Write(LogLevel level, std::string_view line);
@@ -25,6 +30,13 @@ class Log {
   static void RemoveSink(int id);
   // Whether lines also go to stderr (on by default; the test runner keeps its output quiet).
   static void SetEcho(bool echo);
+  static bool Echo();
+
+  // Writes every later line to a new file at `path` too. A file already there is replaced
+  // (unlinked first, so a copy of the game still writing to it keeps its own); only a plain
+  // file is made, never a write through a link. False with `error` when it cannot be made.
+  static bool OpenFile(const std::string& path, std::string* error = nullptr);
+  static void CloseFile();
 };
 
 // Collects every line logged while it lives (tests).

@@ -95,6 +95,40 @@ SceneObject* World::Clone(const Template& original, glm::vec3 position) {
 
 SceneObject* World::Clone(const SceneObject& original, glm::vec3 position) {
   if (original.IsDestroyed()) return nullptr;
+
+  // Count the clone for the template it comes from: the template above `original`, the
+  // template a clone above it came from, or else `original` itself (a level object).
+  auto key = [](ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; };
+  const SceneObject* top = &original;
+  while (SceneObject* parent = top->Parent()) top = parent;
+  uint64_t family = key(original.id_);
+  if (top->isTemplate_) {
+    family = key(top->id_);
+  } else if (auto it = cloneFamilies_.templateOf.find(key(top->id_)); it != cloneFamilies_.templateOf.end()) {
+    family = it->second;
+  }
+  CloneFamilies::Family& clones = cloneFamilies_.byTemplate[family];
+  // Forget destroyed clones now and then (as the list doubles, and at the cap once a frame).
+  bool atCap = clones.live.size() >= CloneFamilies::kMaxLiveClones;
+  if (clones.live.size() >= clones.pruneAt || (atCap && clones.prunedFrame != time_.Frame())) {
+    std::erase_if(clones.live, [&](ObjectId id) {
+      if (ObjectRegistry::IsAlive(id)) return false;
+      cloneFamilies_.templateOf.erase(key(id));
+      return true;
+    });
+    clones.pruneAt = std::max<size_t>(64, clones.live.size() * 2);
+    clones.prunedFrame = time_.Frame();
+  }
+  if (clones.live.size() >= CloneFamilies::kMaxLiveClones) {
+    if (!clones.refusalLogged) {
+      SceneObject* source = ObjectRegistry::Resolve({static_cast<uint32_t>(family >> 32), static_cast<uint32_t>(family)});
+      Log::Error(Concat("\"", (source ? source : &original)->Path(), "\" has ", CloneFamilies::kMaxLiveClones,
+                        " live clones: no more are made while they live"));
+    }
+    clones.refusalLogged = true;
+    return nullptr;
+  }
+
   CloneMap map;
   std::vector<std::pair<Component*, Component*>> pairs;
   const ClassRegistry& registry = ClassRegistry::Global();
@@ -130,6 +164,8 @@ SceneObject* World::Clone(const SceneObject& original, glm::vec3 position) {
   root.transform_.localRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   for (auto& [from, to] : pairs) CopyAuthoredFields(*from, *to, map);
   ObjectId id = root.Id();
+  clones.live.push_back(id);
+  cloneFamilies_.templateOf[key(id)] = family;
   EndBuild();
   return ObjectRegistry::Resolve(id);  // a creation hook may have destroyed it already
 }

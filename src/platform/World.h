@@ -87,7 +87,8 @@ class World {
   SceneObject& CreateTemplate(std::string name, Transform* parent = nullptr);
   // Copies the object tree with every component's authored fields, at `position` with no
   // rotation, named after the original plus "(Clone)". Handles inside the tree are remapped
-  // to the copy. Creation hooks of the copy run before this returns.
+  // to the copy. Creation hooks of the copy run before this returns. Null, with one error
+  // line per template, while the template has CloneFamilies::kMaxLiveClones live clones.
   SceneObject* Clone(const SceneObject& original, glm::vec3 position);
   SceneObject* Clone(const Template& original, glm::vec3 position);
 
@@ -230,6 +231,19 @@ class World {
   std::vector<uint32_t> freeRoutines_;
   size_t destroyedSinceCompact_ = 0;
   std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contacts_;
+  // Live clones by the template they come from (a clone of a clone counts for its template),
+  // so that a template cloning itself cannot fill memory: Clone refuses past kMaxLiveClones.
+  struct CloneFamilies {
+    static constexpr size_t kMaxLiveClones = 10000;
+    struct Family {
+      std::vector<ObjectId> live;  // clone roots, some perhaps destroyed since
+      size_t pruneAt = 64;
+      uint64_t prunedFrame = UINT64_MAX;
+      bool refusalLogged = false;
+    };
+    std::unordered_map<uint64_t, Family> byTemplate;  // by the template root's id
+    std::unordered_map<uint64_t, uint64_t> templateOf;  // clone root id -> its template's id
+  } cloneFamilies_;
 };
 
 }  // namespace lh

@@ -3,13 +3,18 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +62,38 @@ bool Decode(const std::string& path, std::vector<float>& samples, SF_INFO& info,
     return false;
   }
   return true;
+}
+
+// OpenAL Soft and ALSA print their own complaints on stderr when a machine has no sound card
+// ("ALSA lib pcm.c:...: Unknown PCM default"), which looks alarming on a game's first start.
+// OpenAL Soft's are silenced by its log level, read once, before its first device opens (a
+// level the player set is kept). ALSA's go through an error handler: OpenAL Soft loads ALSA
+// at run time, so the game loads the same library the same way (no link to it, nothing when
+// it is missing) and installs a handler that puts the lines in the game's log instead.
+std::thread::id alsaQuietThread;
+
+void AlsaToLog(const char* file, int line, const char* function, int, const char* format, ...) {
+  if (std::this_thread::get_id() != alsaQuietThread) return;  // the log is not for other threads
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Log::Info(Concat("ALSA: ", text, " (", file ? file : "?", ":", line, ", ", function ? function : "?", ")"));
+}
+
+void QuietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ::setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept open: the handler stays in it
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+  if (!setHandler) return;
+  alsaQuietThread = std::this_thread::get_id();
+  setHandler(&AlsaToLog);
 }
 
 // Mixes more than two channels down to one, so surround files still play.
@@ -119,6 +156,7 @@ struct AudioBackend::Impl {
 };
 
 AudioBackend::Impl::Impl(const Options& options) {
+  QuietSoundLibraries();
   std::vector<ALCint> attributes;
   if (options.loopback) {
     if (!OpenLoopback(options.sampleRate, attributes)) return;
