@@ -69,10 +69,12 @@ std::string OutputProblem(const std::string& path) {
   return "";
 }
 
-// Whether a run with these limits is over after `frames` frames.
-bool LimitReached(const Options& o, int64_t frames, const World& world) {
+// Whether a run with these limits is over after `frames` frames that stepped `stepped`
+// seconds. Paused frames count: game time stands still in a pause, and a run paused for good
+// must still end.
+bool LimitReached(const Options& o, int64_t frames, double stepped, const World& world) {
   if (o.frames && frames >= *o.frames) return true;
-  if (o.seconds && world.GetTime().ClockPrecise() + 1e-9 >= *o.seconds) return true;
+  if (o.seconds && stepped + 1e-9 >= *o.seconds) return true;
   return world.QuitRequested();
 }
 
@@ -182,12 +184,14 @@ int Run(const Options& options) {
     return code;
   };
 
+  double stepped = 0.0;  // seconds of the frames stepped, paused or not
   if (options.headless) {
-    while (!LimitReached(options, frames, world)) {
+    while (!LimitReached(options, frames, stepped, world)) {
       ++frames;
       script.Apply(frames, world);
       if (options.autoplay) bot.Play(world);
       world.Step(options.dt);
+      stepped += options.dt;
     }
     int code = 0;
     if (!options.screenshot.empty()) {
@@ -228,26 +232,27 @@ int Run(const Options& options) {
       if (world.FindFirst<GameManager>()) GameManager::GameQuit();
       break;
     }
-    audio.SetPaused(desktop->Paused());
     float real = static_cast<float>(start - last);
     last = start;
-    if (!desktop->Paused()) {
-      ++frames;
-      script.Apply(frames, world);
-      if (options.autoplay) bot.Play(world);
-      world.Step(first ? 1.0f / 60.0f : std::min(real, kMaxDesktopStep));
-      audio.Sync(world);
-      first = false;
-    }
+    ++frames;
+    script.Apply(frames, world);
+    if (options.autoplay) bot.Play(world);
+    float dt = first ? 1.0f / 60.0f : std::min(real, kMaxDesktopStep);
+    world.Step(dt);  // a paused world only runs its pause screen
+    stepped += dt;
+    first = false;
+    audio.SetPaused(world.Paused());
+    audio.SetMuted(!desktop->Focused());  // no sound from a window in the background
+    audio.Sync(world);
     layout.Build(world);
     desktop->Draw(world, layout);
-    bool over = LimitReached(options, frames, world);
+    bool over = LimitReached(options, frames, stepped, world);
     if (over && !options.screenshot.empty() && !desktop->SaveScreenshot(options.screenshot, &error)) {
       Stop(Concat("No screenshot: ", error));
       code = 1;
     }
     desktop->Present();
-    if (frames == 1 && !desktop->Paused())
+    if (frames == 1)
       Log::Info(Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched) * 1000.0), " ms after launch"));
     if (over) break;
     // Vsync may not hold (it does nothing under Xvfb): never run faster than the cap.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/KeyBindings.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -49,12 +50,24 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
     } else if (ok && verb == "click") {
       e.kind = Event::Kind::Click;
       ok = static_cast<bool>(words >> e.name);
+    } else if (ok && verb == "key") {
+      // The rest of the line: SDL key names may have spaces ("Left Shift").
+      e.kind = Event::Kind::Key;
+      std::getline(words, e.name);
+      size_t from = e.name.find_first_not_of(" \t"), to = e.name.find_last_not_of(" \t\r");
+      e.name = from == std::string::npos ? "" : e.name.substr(from, to - from + 1);
+      if (!e.name.empty() && !ActionForKey(e.name)) {
+        error = Concat(name, " line ", number, ": the key \"", e.name, "\" does nothing in the game");
+        return false;
+      }
+      ok = !e.name.empty();
     } else {
       ok = false;
     }
     std::string extra;
     if (!ok || (words >> extra)) {
-      error = Concat(name, " line ", number, ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH");
+      error = Concat(name, " line ", number,
+                     ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH | key NAME");
       return false;
     }
     events_.push_back(std::move(e));
@@ -72,6 +85,7 @@ void ScriptedInput::Apply(int64_t frame, World& world) {
       case Event::Kind::Press: input.PressButton(e.name); break;
       case Event::Kind::Release: input.ReleaseMouseButton(static_cast<int>(e.value)); break;
       case Event::Kind::Axis: input.SetAxis(e.name, e.value); break;
+      case Event::Kind::Key: ActionForKey(e.name)->Apply(input); break;
       case Event::Kind::Click: {
         std::vector<SceneObject*> roots;
         world.Roots(roots);

@@ -5,7 +5,9 @@
 //   30 press Jump          a named button pressed this frame
 //   45 release 0           a mouse button released this frame
 //   50 axis Vertical -1    an axis value (held until changed)
-//   60 click Canvas/Menu/Play   a click on the button at that object path
+//   60 click Canvas/MainMenu/Play   a click on the button at that object path
+//   70 key Escape          a keyboard key by its SDL name ("Space", "Left Shift"), doing what
+//                          the key table gives it (Escape presses "Pause")
 #pragma once
 
 #include <cstddef>
@@ -33,7 +35,7 @@ class ScriptedInput {
  private:
   struct Event {
     int64_t frame;
-    enum class Kind { Press, Release, Axis, Click } kind;
+    enum class Kind { Press, Release, Axis, Click, Key } kind;
     std::string name;
     float value;
     int line;

@@ -1,11 +1,13 @@
 #include "app/StateReport.h"
 
+#include <algorithm>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "gameflow/GameManager.h"
 #include "platform/SceneObject.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -45,12 +47,17 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     report["highScore"] = MainPlayer::highscore;
     report["moneyMultiplier"] = MainPlayer::extraMoneyMultiplier;
   }
-  if (world.FindFirst<UIManager>()) report["invincibilityTime"] = UIManager::maxTime;
+  if (world.FindFirst<UIManager>()) {
+    report["invincibilityTime"] = UIManager::maxTime;
+    report["sounds"] = UIManager::soundOnOff;
+    report["volume"] = UIManager::GetVolume();
+  }
   if (Jump* jump = world.FindFirst<Jump>()) report["superJumpCooldown"] = jump->superJumpCooldown;
   // Every live scene object, counted by name (templates are not in the level).
   std::map<std::string, int> counts;
-  std::vector<SceneObject*> pending;
-  world.Roots(pending);
+  std::vector<SceneObject*> roots, pending;
+  world.Roots(roots);
+  pending = roots;
   while (!pending.empty()) {
     SceneObject* o = pending.back();
     pending.pop_back();
@@ -58,6 +65,18 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     for (Transform* child : o->GetTransform().Children()) pending.push_back(&child->Object());
   }
   report["objects"] = counts;
+  // The screens showing: the active children of the root "Canvas" that are laid out (have a
+  // UIRect), so the object that only carries the UI manager is not one.
+  for (SceneObject* root : roots) {
+    if (root->Name() != "Canvas") continue;
+    std::vector<std::string> screens;
+    for (Transform* child : root->GetTransform().Children())
+      if (child->Object().ActiveSelf() && child->Object().GetComponent<UIRect>()) screens.push_back(child->Object().Name());
+    std::sort(screens.begin(), screens.end());
+    report["screens"] = screens;
+    break;
+  }
+  report["paused"] = world.Paused();
   report["errors"] = errors.Kept();
   report["errorsOmitted"] = errors.Omitted();
   // Lines may quote bytes from outside files that are not UTF-8: replaced, never an exception.

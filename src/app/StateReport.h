@@ -1,7 +1,8 @@
 // The JSON summary of a run that --state-out writes, for scripts and tests. Its keys are
 // fixed: frames, stage, score, gameTime, hitPoints, maxHitPoints, lives, cash, rank,
-// highScore, moneyMultiplier, invincibilityTime, superJumpCooldown, objects, errors,
-// errorsOmitted. A key whose owner does not exist in the world is left out.
+// highScore, moneyMultiplier, invincibilityTime, sounds, volume, superJumpCooldown, objects,
+// screens, paused, errors, errorsOmitted. A key whose owner does not exist in the world is
+// left out.
 #pragma once
 
 #include <cstdint>

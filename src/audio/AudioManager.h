@@ -32,6 +32,8 @@ class AudioManager : public lh::Behaviour {
   // Registers the first manager and (re)starts its start music.
   void OnCreate() override;
   void OnFrame() override { SetVolume(); }
+  // The music plays on under the pause screen, and the settings' slider still sets its volume.
+  void OnPausedFrame() override { SetVolume(); }
 
   static void ResetStatics() { instance.Reset(); }
 

@@ -52,7 +52,11 @@ void RegisterGameClasses() {
       .Op("QuitGame", &UIManager::QuitGame)
       .Op("SetSoundOn", &UIManager::SetSoundOn)
       .Op("SetSoundOff", &UIManager::SetSoundOff)
-      .Op("SetBackgroundOff", &UIManager::SetBackgroundOff);
+      .Op("SetBackgroundOff", &UIManager::SetBackgroundOff)
+      .Op("PauseGame", &UIManager::PauseGame)
+      .Op("ResumeGame", &UIManager::ResumeGame)
+      .Op("ShowPauseSettings", &UIManager::ShowPauseSettings)
+      .Op("CloseControlSettings", &UIManager::CloseControlSettings);
   r.Add<GameAssets>("GameAssets");
   r.Add<UI_Shop>("UI_Shop")
       .Op("Show", &UI_Shop::Show)

@@ -57,6 +57,7 @@ void AudioChannel::Authored(Fields& f) {
   f("pitch", pitch_);
   f("loop", loop);
   f("playOnAwake", playOnAwake);
+  f("playsWhilePaused", playsWhilePaused);
   volume_ = std::clamp(volume_, 0.0f, 1.0f);
   pitch_ = std::clamp(pitch_, -3.0f, 3.0f);
 }

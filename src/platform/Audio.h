@@ -17,6 +17,9 @@ class AudioChannel : public Component, public Ticking {
   SoundRef clip;
   bool loop = false;
   bool playOnAwake = false;
+  // Music: the backend keeps it playing while the world is paused (a pause screen has its
+  // music), where every other channel holds until the pause ends.
+  bool playsWhilePaused = false;
 
   float Volume() const { return volume_; }
   void SetVolume(float volume);  // clamped to [0, 1]

@@ -94,6 +94,9 @@ void Slider::Authored(Fields& f) {
   f("trackColor", trackColor);
   f("fillColor", fillColor);
   f("handleColor", handleColor);
+  f("trackSprite", trackSprite);
+  f("fillSprite", fillSprite);
+  f("handleSprite", handleSprite);
   if (max_ < min_) std::swap(min_, max_);
   value_ = Clamp(value_);
 }
@@ -120,6 +123,8 @@ void Button::Authored(Fields& f) {
   f("hoverColor", hoverColor);
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);
+  f("pressedScale", pressedScale);
+  pressedScale = std::clamp(pressedScale, 0.5f, 1.0f);
 }
 
 }  // namespace lh

@@ -90,6 +90,9 @@ class Slider : public Component {
   std::vector<OperationCall> onValueChanged;  // called with the new value
   bool interactable = true;
   Color trackColor{0.2f, 0.2f, 0.25f, 1.0f}, fillColor{0.3f, 0.7f, 1.0f, 1.0f}, handleColor = colors::kWhite;
+  // Pictures tinted by the colours above; empty ones are drawn as plain shapes. The fill shows
+  // the left part of its picture, up to the value.
+  SpriteRef trackSprite, fillSprite, handleSprite;
 
   float Value() const { return value_; }
   // Clamps to the range (and to whole numbers when asked); calls onValueChanged when it changed.
@@ -126,6 +129,9 @@ class Button : public Component {
   bool interactable = true;
   Color normalColor = colors::kWhite, hoverColor{0.9f, 0.9f, 0.9f, 1.0f}, pressedColor{0.75f, 0.75f, 0.75f, 1.0f},
         disabledColor{0.6f, 0.6f, 0.6f, 0.6f};
+  // While pressed the button and everything on it are drawn this much smaller, about its
+  // centre: a push a thumb can see around its own tip. 1 keeps the size.
+  float pressedScale = 0.95f;
 
   // A click: every bound call in order (nothing when not interactable or not live).
   void Click();

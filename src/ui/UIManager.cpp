@@ -25,6 +25,7 @@ void UIManager::Authored(lh::Fields& f) {
   f("instructionsMenu", instructionsMenu);
   f("customizationMenu", customizationMenu);
   f("backGround", backGround);
+  f("pauseMenu", pauseMenu);
   f("volumeSlider", volumeSlider);
   f("livesImages", livesImages);
   f("timeText", timeText);
@@ -135,6 +136,9 @@ void UIManager::RestartGame() {
 }
 
 void UIManager::ShowMainMenuFromRun() {
+  // From the pause screen: the run is left as from the end screen, and the menu is not frozen.
+  ShowPauseMenu(false);
+  GetWorld().SetPaused(false);
   // A fade of the run left going would switch its screen later, over the menu.
   StopAllRoutines();
   if (GameManager* gm = GameManager::Instance()) gm->ReturnToMainMenu();  // the one save
@@ -149,6 +153,38 @@ void UIManager::ShowMainMenuFromRun() {
 }
 
 void UIManager::QuitGame() { GameManager::GameQuit(); }
+
+bool UIManager::Paused() const { return GetWorld().Paused(); }
+
+void UIManager::ShowPauseMenu(bool show) {
+  if (pauseMenu) pauseMenu->SetActive(show);
+}
+
+void UIManager::PauseGame() {
+  // A dying player's run is ending this frame or the next: its end screen is what comes.
+  if (Paused() || !GameManager::IsGameInPlay() || GameManager::MainPlayerIsDead()) return;
+  GetWorld().SetPaused(true);
+  ShowPauseMenu(true);
+}
+
+void UIManager::ResumeGame() {
+  if (!Paused()) return;
+  if (controlsMenu && controlsMenu->ActiveSelf()) ShowControlsMenu(false);
+  ShowPauseMenu(false);
+  GetWorld().SetPaused(false);
+}
+
+void UIManager::ShowPauseSettings() {
+  if (!Paused()) return;
+  ShowPauseMenu(false);
+  ShowControlsMenu(true);
+}
+
+void UIManager::CloseControlSettings() {
+  if (!Paused()) return ShowMainMenu();
+  ShowControlsMenu(false);
+  ShowPauseMenu(true);
+}
 
 void UIManager::SetBackgroundOff() {
   if (backGround) backGround->SetActive(false);
@@ -271,7 +307,26 @@ lh::Routine UIManager::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGro
   }
 }
 
+void UIManager::OnFrame() {
+  UpdateHUD();
+  if (GetWorld().GetInput().ButtonDown("Pause")) PauseGame();
+}
+
+void UIManager::OnPausedFrame() {
+  if (gameHUD) UpdateSoundCaptions();
+  if (!GetWorld().GetInput().ButtonDown("Pause")) return;
+  if (controlsMenu && controlsMenu->ActiveSelf())
+    CloseControlSettings();
+  else
+    ResumeGame();
+}
+
 // --- The HUD --------------------------------------------------------------------------------------
+
+void UIManager::UpdateSoundCaptions() {
+  if (onButton) onButton->color = soundOnOff ? lh::colors::kWhite : lh::Color(0.5f, 0.5f, 0.5f, 1.0f);
+  if (offButton) offButton->color = soundOnOff ? lh::Color(0.5f, 0.5f, 0.5f, 1.0f) : lh::colors::kWhite;
+}
 
 void UIManager::UpdateHUD() {
   MainPlayer* player = GameManager::MainPlayer();
@@ -285,8 +340,7 @@ void UIManager::UpdateHUD() {
     }
   }
   if (!gameHUD) return;
-  if (onButton) onButton->color = soundOnOff ? lh::colors::kWhite : lh::Color(0.5f, 0.5f, 0.5f, 1.0f);
-  if (offButton) offButton->color = soundOnOff ? lh::Color(0.5f, 0.5f, 0.5f, 1.0f) : lh::colors::kWhite;
+  UpdateSoundCaptions();
   GameManager* gm = GameManager::Instance();
   if (timeText && gm) timeText->text = FormatTimeToString(static_cast<int>(gm->GameTime()));
   if (scoreText && gm) scoreText->text = std::to_string(gm->GameScore());

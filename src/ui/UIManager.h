@@ -1,6 +1,10 @@
 // The screens of the game and the values many classes read through it: the score, the
 // sound-effects switch, the volume slider and the invincibility clock.
 //
+// It also pauses a run: the named button "Pause" (Esc, P, a controller's Start, the window
+// losing the focus) or the HUD's pause button freezes the world under the pause screen, and
+// the same button, or Resume, goes on. Only a run in play can be paused.
+//
 // The HUD and the end screen fade in and out through the fade group on their object, each with
 // at most one fade running (a new one stops the last); the main menu switches at once while a
 // settings screen exists, and otherwise fades without being tracked.
@@ -17,7 +21,8 @@
 class UIManager : public lh::Behaviour {
  public:
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
-      backGround;  // backGround: the backdrop behind the shop
+      backGround,  // backGround: the backdrop behind the shop
+      pauseMenu;   // shown over a paused run
   lh::Ref<lh::Slider> volumeSlider;
   std::vector<lh::Ref<lh::SceneObject>> livesImages;  // one icon per life, in order
   lh::Ref<lh::TextLabel> timeText, scoreText, healthText, levelText, cashText;
@@ -71,6 +76,17 @@ class UIManager : public lh::Behaviour {
   void ShowMainMenuFromRun();
   // Ends the program (after saving the player).
   void QuitGame();
+  // Freezes a run in play (the player alive) under the pause screen; anything else is left
+  // as it is.
+  void PauseGame();
+  // Goes on with the paused run from where it stood (closing the settings if they are open,
+  // which saves).
+  void ResumeGame();
+  // The pause screen's Settings: the settings screen over the paused run (saves).
+  void ShowPauseSettings();
+  // The settings screen's Back: to the pause screen when it was opened from a pause (saves),
+  // otherwise ShowMainMenu().
+  void CloseControlSettings();
   void SetSoundOn() { soundOnOff = true; }
   void SetSoundOff() { soundOnOff = false; }
   void SetBackgroundOff();
@@ -83,8 +99,11 @@ class UIManager : public lh::Behaviour {
   // The invincibility length, sound switch and volume from the save, then the main menu when
   // the game waits for it (the HUD for a level that starts in a run).
   void OnStart() override;
-  // Runs the invincibility clock and rewrites every HUD label.
-  void OnFrame() override { UpdateHUD(); }
+  // Runs the invincibility clock, rewrites every HUD label and pauses on "Pause".
+  void OnFrame() override;
+  // While paused: the sound captions follow the switches, and "Pause" goes back a step (from
+  // the settings to the pause screen, from the pause screen to the run).
+  void OnPausedFrame() override;
 
   static void ResetStatics();
 
@@ -106,6 +125,9 @@ class UIManager : public lh::Behaviour {
                    bool immediate);
   void LoadUI();
   void UpdateHUD();
+  void UpdateSoundCaptions();
+  bool Paused() const;
+  void ShowPauseMenu(bool show);
 
   lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
   lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs

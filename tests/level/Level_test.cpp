@@ -12,6 +12,7 @@
 #include "persistence/NrbfCodec.h"
 #include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
+#include "platform/Ui.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "spawning/EnemySpawner.h"
@@ -92,20 +93,34 @@ TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
   }
   EXPECT_EQ(log.Errors(), std::vector<std::string>{"Loading failed file not found in " + SavePath()});
 
-  // The run starts at once: the game music plays at the settings slider's volume.
+  // The game opens on the main menu with its music; Play starts the game music at the
+  // settings slider's volume.
   Step(3);
   auto* music = world.Find("Music")->GetComponent<lh::AudioChannel>();
+  auto* menuMusic = world.Find("StartMusic")->GetComponent<lh::AudioChannel>();
+  EXPECT_EQ(GameManager::Instance()->GameStage(), GameStages::STAGE_INIT);
+  EXPECT_TRUE(world.Find("MainMenu")->ActiveInHierarchy());
+  EXPECT_TRUE(menuMusic->IsPlaying());
+  EXPECT_FALSE(music->IsPlaying());
+  world.Find("Play")->GetComponent<lh::Button>()->Click();
+  Step(3);
   EXPECT_TRUE(music->IsPlaying());
   EXPECT_FLOAT_EQ(music->Volume(), 0.6f);
-  EXPECT_FALSE(world.Find("StartMusic")->GetComponent<lh::AudioChannel>()->IsPlaying());
+  EXPECT_FALSE(menuMusic->IsPlaying());
+  // Both go on under the pause screen.
+  EXPECT_TRUE(music->playsWhilePaused);
+  EXPECT_TRUE(menuMusic->playsWhilePaused);
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinute) {
   ScratchDir scratch("determinism");
-  std::string input;
+  // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
+  // over (a click on the hidden end screen does nothing), so most of the minute is played.
+  std::string input = "20 click Canvas/MainMenu/Play\n600 key Escape\n700 key Escape\n";
   for (int frame = 30; frame < 3600; frame += 47) input += std::to_string(frame) + " release 0\n";
   for (int frame = 100; frame < 3600; frame += 331) input += std::to_string(frame) + " release 1\n";
+  for (int frame = 250; frame < 3600; frame += 120) input += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   WriteFile(scratch / "input.txt", input);
   auto run = [&](const char* out) {
     std::filesystem::remove_all(scratch / "data");

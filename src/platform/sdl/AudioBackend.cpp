@@ -132,6 +132,7 @@ struct AudioBackend::Impl {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for the loopback mixer only
   bool float32 = false;
   bool paused = false;
+  bool muted = false;
   bool sourceLimitLogged = false;
   uint64_t pass = 0;
 
@@ -288,7 +289,7 @@ void AudioBackend::Impl::Start(Voice& voice, const AudioChannel& channel, const 
     offset = std::fmod(offset, buffer.seconds);
   }
   alSourcef(voice.source, AL_SEC_OFFSET, static_cast<float>(offset));
-  if (!paused) alSourcePlay(voice.source);
+  if (!paused || channel.playsWhilePaused) alSourcePlay(voice.source);
 }
 
 void AudioBackend::Impl::Release(Voice& voice) {
@@ -409,7 +410,9 @@ void AudioBackend::SetPaused(bool paused) {
   auto& batch = impl_->batch;
   batch.clear();
   for (auto& [key, voice] : impl_->voices) {
-    if (!voice.playing) continue;
+    // Music goes on under a pause screen; it was never held, so it needs no resume either.
+    const AudioChannel* channel = voice.channel.Get();
+    if (!voice.playing || (channel && channel->playsWhilePaused)) continue;
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     // A finished one-shot stays finished; sounds started during the pause are initial.
@@ -422,6 +425,14 @@ void AudioBackend::SetPaused(bool paused) {
     alSourcePausev(static_cast<ALsizei>(batch.size()), batch.data());
   else
     alSourcePlayv(static_cast<ALsizei>(batch.size()), batch.data());
+}
+
+void AudioBackend::SetMuted(bool muted) {
+  if (muted == impl_->muted) return;
+  impl_->muted = muted;
+  if (!Active()) return;
+  impl_->MakeCurrent();
+  alListenerf(AL_GAIN, muted ? 0.0f : 1.0f);
 }
 
 void AudioBackend::Render(float* interleavedStereo, int frames) {

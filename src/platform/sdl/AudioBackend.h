@@ -37,9 +37,13 @@ class AudioBackend {
   // Brings the sources in line with the channels. Call once per frame, after World::Step.
   void Sync(lh::World& world);
 
-  // The world is paused: every source holds where it is; unpausing resumes them there.
-  // Sync while paused keeps new sounds waiting until the pause ends.
+  // The world is paused: every source holds where it is, but those of channels that play
+  // while paused (the music); unpausing resumes them there. Sync while paused keeps new
+  // sounds waiting until the pause ends, but starts such channels' at once.
   void SetPaused(bool paused);
+  // Silences everything, paused or not, until unmuted (the window has lost the focus). Sounds
+  // go on meanwhile, unheard, and are heard again where they are by then.
+  void SetMuted(bool muted);
 
   // Loopback only: mixes `frames` stereo frames (left, right, left, ...) into the buffer.
   // Without a loopback mixer the buffer is filled with silence.

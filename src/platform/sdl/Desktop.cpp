@@ -131,13 +131,6 @@ Desktop::~Desktop() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Desktop::SetPaused(bool paused) {
-  if (paused && !paused_) input_->router.CancelGestures();  // a pause interrupts a press
-  paused_ = paused;
-  // While paused, the tap that plays on does nothing else.
-  input_->router.SetSwallowing(paused);
-}
-
 void Desktop::PumpEvents(World& world, const UiLayout& layout) {
   lh::Input& game = world.GetInput();
   Input& in = *input_;
@@ -147,7 +140,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
   // Window points to output pixels (they differ on HiDPI screens), then to UI reference pixels.
   auto reference = [&](float x, float y) { return painter_->ToReference({x * ow / ww, y * oh / wh}); };
   auto route = [&](PointerEvent::Phase phase, PointerEvent::Device device, int64_t id, glm::vec2 at, uint32_t ms) {
-    if (in.router.Handle({phase, device, id, at, ms}, layout, game) && paused_) SetPaused(false);
+    in.router.Handle({phase, device, id, at, ms}, layout, game);
   };
   auto mouseButton = [](uint8_t button) -> int64_t {
     if (button == SDL_BUTTON_LEFT) return PointerRouter::kPrimary;
@@ -162,7 +155,14 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         closeRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPaused(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          focused_ = false;
+          in.router.CancelGestures();  // its release may never come, or come elsewhere
+          // A press on a paused game would play on; the game decides whether it pauses.
+          if (!world.Paused()) game.PressButton("Pause");
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          focused_ = true;
+        }
         break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
@@ -172,12 +172,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           break;
         }
-        if (paused_) {
-          SetPaused(false);  // the key that plays on does nothing else
-          break;
-        }
-        if (key == SDLK_ESCAPE) SetPaused(true);
-        if (auto action = ActionForKey(SDL_GetKeyName(key)); action && key != SDLK_ESCAPE) action->Apply(game);
+        if (auto action = ActionForKey(SDL_GetKeyName(key))) action->Apply(game);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -216,15 +211,8 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         });
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-        if (paused_) {
-          SetPaused(false);
-          break;
-        }
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
-          SetPaused(true);
-        } else if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button))) {
+        if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
           if (auto action = ActionForControllerButton(name)) action->Apply(game);
-        }
         break;
       default:
         break;
@@ -244,10 +232,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
   painter_->SetPointerState(in.router.Hovered(), in.router.Pressed());
 }
 
-void Desktop::Draw(World& world, const UiLayout& layout) {
-  painter_->Draw(world, layout);
-  if (paused_) painter_->DrawPauseOverlay();
-}
+void Desktop::Draw(World& world, const UiLayout& layout) { painter_->Draw(world, layout); }
 
 void Desktop::Present() { SDL_RenderPresent(renderer_); }
 

@@ -1,11 +1,11 @@
 // The desktop window: SDL video, events and the renderer. Hands mouse and touch events to the
-// engine's PointerRouter (which decides clicks, drags and taps), maps keyboard and game
-// controller events to the world's input, and pauses.
+// engine's PointerRouter (which decides clicks, drags and taps) and maps keyboard and game
+// controller events to the world's input through the one key table (KeyBindings.h), so Esc, P
+// and the controller's Start press the game's "Pause" button like any other key.
 //
-// Bindings: "Jump" = Space, Up, W, controller A; mouse button 1 (super jump) = right click,
-// Shift, a two-finger tap, controller B; "Fire1" = Ctrl, controller X; axis "Vertical" =
-// Up/Down, W/S, left stick. A tap is mouse button 0. Esc, controller Start and losing focus
-// pause; any tap or key plays on. F11 toggles fullscreen.
+// Losing the focus asks the game to pause (presses "Pause" unless the world is paused) and
+// interrupts a press in progress; Focused() tells the program to keep the sound off until the
+// focus comes back. Axis "Vertical" = Up/Down, W/S, left stick. F11 toggles fullscreen.
 #pragma once
 
 #include <memory>
@@ -41,15 +41,15 @@ class Desktop {
 
   // Handles every pending event against the world's input and the UI as last laid out.
   void PumpEvents(World& world, const UiLayout& layout);
-  // Draws the world (and the pause overlay when paused); Present shows it.
+  // Draws the world and its UI; Present shows it.
   void Draw(World& world, const UiLayout& layout);
   void Present();
   // The frame as drawn, before Present.
   bool SaveScreenshot(const std::string& path, std::string* error);
 
   bool CloseRequested() const { return closeRequested_; }
-  bool Paused() const { return paused_; }
-  void SetPaused(bool paused);
+  // The window has the keyboard focus (true until it is first lost).
+  bool Focused() const { return focused_; }
 
  private:
   Desktop() = default;
@@ -60,7 +60,7 @@ class Desktop {
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<Input> input_;
   bool closeRequested_ = false;
-  bool paused_ = false;
+  bool focused_ = true;
 };
 
 // The per-user directory for saved progress (created if missing); empty with `error` set

@@ -120,22 +120,6 @@ void Painter::Draw(World& world, const UiLayout& layout) {
   im.text.EndFrame();
 }
 
-void Painter::DrawPauseOverlay() {
-  Impl& im = *impl_;
-  SDL_FRect all{static_cast<float>(im.vp.x), static_cast<float>(im.vp.y), static_cast<float>(im.vp.w),
-                static_cast<float>(im.vp.h)};
-  FillRect(im.renderer, all, Color(0.0f, 0.0f, 0.0f, 0.6f));
-  TextLabel title;
-  title.text = "Paused";
-  title.fontSize = 120.0f;
-  title.bold = true;
-  im.DrawText(title, {all.x, all.y + all.h * 0.3f, all.w, all.h * 0.2f}, 1.0f, false);
-  TextLabel hint;
-  hint.text = "Tap or press any key to play on";
-  hint.fontSize = 48.0f;
-  im.DrawText(hint, {all.x, all.y + all.h * 0.52f, all.w, all.h * 0.1f}, 1.0f, false);
-}
-
 // --- The world ------------------------------------------------------------------------------------
 
 void Painter::Impl::DrawWorld(World& world) {
@@ -256,10 +240,28 @@ void Painter::Impl::DrawParticles(ParticleEffect& effect) {
 // --- The UI ---------------------------------------------------------------------------------------
 
 void Painter::Impl::DrawUi(const UiLayout& layout) {
+  // The button being pressed shrinks about its centre, with what is on it.
+  const UiNode* push = nullptr;
+  float pushScale = 1.0f;
+  if (pressed) {
+    const Button* b = pressed->GetComponent<Button>();
+    push = b && b->IsLive() && b->interactable ? layout.NodeOf(*pressed) : nullptr;
+    if (push && push->interactable) pushScale = b->pressedScale;
+  }
+  auto pushed = [&](const SceneObject& o) {
+    for (const SceneObject* up = &o; up; up = up->Parent())
+      if (up == push->object) return true;
+    return false;
+  };
   for (const UiNode& node : layout.Nodes()) {
     if (node.alpha <= 0.0f) continue;
     const SceneObject& o = *node.object;
     SDL_FRect rect = ToScreen(node.box);
+    if (pushScale != 1.0f && pushed(o)) {
+      SDL_FRect at = ToScreen(push->box);
+      float cx = at.x + at.w * 0.5f, cy = at.y + at.h * 0.5f;
+      rect = {cx + (rect.x - cx) * pushScale, cy + (rect.y - cy) * pushScale, rect.w * pushScale, rect.h * pushScale};
+    }
     if (const Image* image = o.GetComponent<Image>(); image && image->IsLive()) {
       Color color = image->color;
       if (const Button* b = o.GetComponent<Button>(); b && b->IsLive()) {
@@ -363,19 +365,39 @@ void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color 
 }
 
 void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha) {
-  float trackH = std::max(4.0f, rect.h * 0.3f);
+  // A track drawn from a picture is the thicker groove it was drawn as.
+  float trackH = std::max(4.0f, rect.h * (slider.trackSprite ? 0.5f : 0.3f));
   SDL_FRect track{rect.x, rect.y + (rect.h - trackH) * 0.5f, rect.w, trackH};
   auto faded = [alpha](Color c) {
     c.a *= alpha;
     return c;
   };
-  FillRect(renderer, track, faded(slider.trackColor));
+  auto picture = [&](const SpriteRef& sprite, const SDL_FRect& at) -> SDL_Texture* {
+    if (!sprite) return nullptr;
+    return textures.Sprite(sprite->Path(), int(std::ceil(at.w)), int(std::ceil(at.h)));
+  };
+  float value = slider.NormalizedValue();
+  if (SDL_Texture* t = picture(slider.trackSprite, track)) {
+    Tint(t, faded(slider.trackColor));
+    SDL_RenderCopyF(renderer, t, nullptr, &track);
+  } else {
+    FillRect(renderer, track, faded(slider.trackColor));
+  }
   SDL_FRect fill = track;
-  fill.w = track.w * slider.NormalizedValue();
-  FillRect(renderer, fill, faded(slider.fillColor));
+  fill.w = track.w * value;
+  if (SDL_Texture* t = picture(slider.fillSprite, track)) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, 0, static_cast<int>(std::lround(tw * value)), th};
+    Tint(t, faded(slider.fillColor));
+    if (src.w > 0) SDL_RenderCopyF(renderer, t, &src, &fill);
+  } else {
+    FillRect(renderer, fill, faded(slider.fillColor));
+  }
   float knob = rect.h * 0.9f;
-  SDL_Texture* dot = textures.Dot();
   SDL_FRect handle{track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob};
+  SDL_Texture* dot = picture(slider.handleSprite, handle);
+  if (!dot) dot = textures.Dot();
   if (dot) {
     Tint(dot, faded(slider.handleColor));
     SDL_RenderCopyF(renderer, dot, nullptr, &handle);

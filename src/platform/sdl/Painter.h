@@ -33,8 +33,6 @@ class Painter {
 
   // Draws one frame of the world and its UI (as laid out) into the renderer's output.
   void Draw(World& world, const UiLayout& layout);
-  // A dimmed screen with "Paused" over whatever was drawn.
-  void DrawPauseOverlay();
 
   const Viewport& View() const { return viewport_; }
   // Output pixels to UI reference pixels (y up).

@@ -279,6 +279,41 @@ TEST_F(AudioBackendTest, SoundStartedWhilePausedWaitsForTheResume) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
 }
 
+TEST_F(AudioBackendTest, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
+  auto& music = Speaker("sine440.wav", /*loop=*/true, "Music");
+  music.playsWhilePaused = true;
+  auto& blip = Speaker("blip.wav", false, "Blip");
+  music.Play();
+  blip.Play();
+  Run(0.1);
+  backend.SetPaused(true);
+  EXPECT_GT(Rms(Listen(0.3).left), kAudible);
+  // Music started during the pause is heard at once too.
+  music.Stop();
+  EXPECT_LT(Rms(Listen(0.1).left, kFrameSamples), kSilent) << "the blip holds";
+  auto& menuMusic = Speaker("sine440.wav", true, "MenuMusic");
+  menuMusic.playsWhilePaused = true;
+  menuMusic.Play();
+  EXPECT_GT(Rms(Listen(0.2).left, kFrameSamples), kAudible);
+  menuMusic.Stop();
+  Listen(0.05);
+  backend.SetPaused(false);
+  EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt) << "the rest of the blip after the pause";
+}
+
+TEST_F(AudioBackendTest, MutingSilencesEverythingUntilUnmuted) {
+  auto& music = Speaker("sine440.wav", /*loop=*/true);
+  music.playsWhilePaused = true;
+  music.Play();
+  Run(0.1);
+  backend.SetMuted(true);
+  EXPECT_LT(Rms(Run(0.3).left, kFrameSamples), kSilent);
+  backend.SetPaused(true);
+  EXPECT_LT(Rms(Listen(0.2).left, kFrameSamples), kSilent) << "muted over a pause too";
+  backend.SetMuted(false);
+  EXPECT_GT(Rms(Listen(0.2).left, kFrameSamples), kAudible);
+}
+
 TEST_F(AudioBackendTest, UnreadableFilesLogOnceAndStaySilent) {
   std::ofstream(dir / "broken.wav") << "RIFF? not really a sound";
   for (const char* file : {"missing.wav", "broken.wav"}) {
