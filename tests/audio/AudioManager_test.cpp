@@ -146,6 +146,11 @@ TEST_F(AudioManagerTest, TheMusicFollowsTheSliderLiveExceptWhileThePlayerIsDead)
   Step();
   EXPECT_EQ(music.Pitch(), 1.0f);
   EXPECT_FLOAT_EQ(music.Volume(), 0.9f);
+  // Under the pause screen the settings still set the music's volume.
+  world.SetPaused(true);
+  slider.SetValue(0.2f);
+  Step();
+  EXPECT_FLOAT_EQ(music.Volume(), 0.2f);
 }
 
 TEST_F(AudioManagerTest, AShortSoundPlaysOnTheGivenChannelWithinItsPitchBoundsOrNotAtAll) {

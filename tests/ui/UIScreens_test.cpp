@@ -400,5 +400,17 @@ TEST_F(BackToTheMenu, FromARunInPlayWithEnemiesAnInvincibilityAndFadesGoing) {
   PlayAndCheckAFreshRun();
 }
 
+TEST_F(BackToTheMenu, FromThePauseScreenAsFromTheEndScreen) {
+  ui->HandleStartGame();
+  Step(30);
+  world.Create("Stray").SetTag("Enemy");
+  ui->PauseGame();
+  Step();
+  ASSERT_TRUE(world.Paused());
+  GoBackAndCheckTheMenu();  // its later frames would stand still if the menu were frozen
+  EXPECT_FALSE(world.Paused());
+  PlayAndCheckAFreshRun();
+}
+
 }  // namespace
 }  // namespace lhtest

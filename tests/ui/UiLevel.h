@@ -30,7 +30,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
   std::string buttons;
   for (const char* op : {"HandleStartGame", "ShowControlSettings", "ShowInstructions", "ShowCustomization", "ShowMainMenu",
                          "ShowShopMenu", "RestartGame", "ShowMainMenuFromRun", "QuitGame", "SetSoundOn", "SetSoundOff",
-                         "SetBackgroundOff"}) {
+                         "SetBackgroundOff", "PauseGame", "ResumeGame", "ShowPauseSettings", "CloseControlSettings"}) {
     bool shop = std::string_view(op) == "ShowShopMenu";
     for (const char* arg : shop ? std::vector<const char*>{"true", "false"} : std::vector<const char*>{""}) {
       std::string name = std::string(op) + (*arg ? std::string("(") + arg + ")" : "");
@@ -63,6 +63,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
           { "name": "Skins", "active": false, "children": [ )" + label("Cash", "RichTextLabel") + R"( ] },
           { "name": "Shop", "active": false, "children": [ )" + label("Cash", "RichTextLabel") + R"( ] },
           { "name": "Backdrop", "active": false },
+          { "name": "Pause", "active": false },
           { "name": "EndMenu", "active": false, )" + fade + R"(
             "children": [ )" + label("Result") + ", " + label("FinalScore") + ", " + label("Question") + R"( ] },
           { "name": "HUD", "active": false, )" + fade + R"(
@@ -75,6 +76,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
         "components": [ { "class": "UIManager", "mainMenu": "Canvas/MainMenu", "controlsMenu": "Canvas/Settings",
           "shopMenu": "Canvas/Shop", "endMenu": "Canvas/EndMenu", "gameHUD": "Canvas/HUD",
           "instructionsMenu": "Canvas/Instructions", "customizationMenu": "Canvas/Skins", "backGround": "Canvas/Backdrop",
+          "pauseMenu": "Canvas/Pause",
           "volumeSlider": "Canvas/Settings/Volume",
           "livesImages": ["Canvas/HUD/Lives/Life1", "Canvas/HUD/Lives/Life2", "Canvas/HUD/Lives/Life3", "Canvas/HUD/Lives/Life4"],
           "timeText": "Canvas/HUD/Time", "scoreText": "Canvas/HUD/Score", "healthText": "Canvas/HUD/Health",
