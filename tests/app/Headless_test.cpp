@@ -63,11 +63,13 @@ TEST_F(Headless, SecondsAndTimeStepSetTheFrameCount) {
 
 TEST_F(Headless, BadArgumentsPrintUsageAndExitWithTwo) {
   WriteFile(scratch / "bad-input.txt", "10 press Jump\nsoon release 0\n");
+  WriteFile(scratch / "bad-key.txt", "10 key Escape\n20 key Nope\n");
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--dt", "0"},
       {"--dt", "nan"}, {"--window", "12x"}, {"--seed", "-3"}, {"--level", ""},
       {"--headless", "--level", kDemo, "--input", (scratch / "bad-input.txt").string()},
       {"--headless", "--input", (scratch / "missing.txt").string()},
+      {"--headless", "--level", kDemo, "--input", (scratch / "bad-key.txt").string()},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));

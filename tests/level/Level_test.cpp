@@ -16,6 +16,7 @@
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "spawning/EnemySpawner.h"
+#include "ui/UIManager.h"
 
 namespace lhtest {
 namespace {
@@ -113,6 +114,53 @@ TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
+  LoadLevel();
+  Step(3);
+  world.Find("Play")->GetComponent<lh::Button>()->Click();
+  GameManager* gm = GameManager::Instance();
+  EnemySpawner* spawner = world.FindFirst<EnemySpawner>();
+  Jump* jump = world.FindFirst<Jump>();
+  ASSERT_GT(StepUntil([&] { return world.FindWithTag("Enemy") != nullptr; }), 0);
+  world.GetInput().ReleaseMouseButton(0);  // a hop: the air timer runs
+  Step(10);
+  // Everything that counts in a run, and where every moving thing is.
+  auto values = [&] {
+    std::vector<float> v = {float(gm->GameScore()), gm->GameTime(), gm->currentStageTime, GameManager::wait,
+                            spawner->currDelayTime, spawner->currSecondSpawnDelayTime, spawner->currentTime,
+                            jump->airTimer, jump->superJumpTimer, UIManager::timer};
+    std::vector<SceneObject*> enemies;
+    world.FindAllWithTag("Enemy", enemies);
+    for (SceneObject* e : enemies) v.push_back(e->GetTransform().Position().x);
+    v.push_back(GameManager::MainPlayer()->GetTransform().Position().y);
+    return v;
+  };
+  world.GetInput().PressButton("Pause");
+  Step();
+  ASSERT_TRUE(world.Paused());
+  const std::vector<float> paused = values();
+  ASSERT_GT(paused[7], 0.0f) << "in the air";
+  for (int frame = 0; frame < 90; ++frame) {
+    if (frame % 10 == 0) {
+      world.GetInput().ReleaseMouseButton(0);
+      world.GetInput().ReleaseMouseButton(1);
+      world.GetInput().PressButton("Jump");
+    }
+    Step();
+  }
+  EXPECT_EQ(values(), paused);
+  EXPECT_TRUE(world.Find("Pause")->ActiveInHierarchy());
+  world.GetInput().PressButton("Pause");
+  Step();
+  EXPECT_FALSE(world.Paused());
+  EXPECT_EQ(values(), paused);
+  Step();
+  std::vector<float> later = values();
+  EXPECT_FLOAT_EQ(later[1], paused[1] + dt);
+  EXPECT_FLOAT_EQ(later[7], paused[7] + dt);
+  EXPECT_LT(later[10], paused[10]) << "the first enemy moves on";
+}
+
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinute) {
   ScratchDir scratch("determinism");
   // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
@@ -134,6 +182,7 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinute) {
   EXPECT_EQ(first, second);
   auto report = nlohmann::json::parse(first);
   EXPECT_GT(report["score"].get<int>(), 0);
+  EXPECT_GT(report["highScore"].get<int>(), 100);  // runs were played, not only the menu shown
 }
 
 }  // namespace

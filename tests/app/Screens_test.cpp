@@ -1,0 +1,120 @@
+// The game's screens driven by scripts from a fresh launch, as a player goes through them: the
+// main menu, a run and its end, play again, back to the menu, the settings' save read back by
+// the next launch, and a pause.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "persistence/NrbfCodec.h"
+#include "support/Process.h"
+
+namespace lhtest {
+namespace {
+
+using nlohmann::json;
+
+class Screens : public ::testing::Test {
+ protected:
+  Screens() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  // The report after `frames` frames of a launch on the scratch data directory with `script`.
+  json Report(int frames, const std::string& script = "") {
+    WriteFile(scratch / "input.txt", script);
+    std::string path = (scratch / "state.json").string();
+    ProcessResult r = RunGame({"--headless", "--frames", std::to_string(frames), "--input",
+                               (scratch / "input.txt").string(), "--state-out", path},
+                              scratch);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return json::parse(ReadFile(path), nullptr, false);
+  }
+  // The same from a first launch: no data directory yet.
+  json FirstLaunch(int frames, const std::string& script = "") {
+    std::filesystem::remove_all(scratch / "data");
+    return Report(frames, script);
+  }
+
+  ScratchDir scratch;
+};
+
+TEST_F(Screens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
+  json menu = FirstLaunch(120);
+  EXPECT_EQ(menu["stage"], "STAGE_INIT");
+  EXPECT_EQ(menu["screens"], json::array({"MainMenu"}));
+  EXPECT_EQ(menu["paused"], false);
+
+  // However long the menu showed, the run starts from nothing.
+  for (int play : {30, 1800}) {
+    SCOPED_TRACE(play);
+    json run = FirstLaunch(play + 60, std::to_string(play) + " click Canvas/MainMenu/Play\n");
+    EXPECT_EQ(run["stage"], "STAGE_1");
+    EXPECT_EQ(run["screens"], json::array({"HUD"}));
+    EXPECT_LE(run["score"].get<int>(), 5);
+  }
+
+  // Left alone, the run ends on the end screen.
+  const std::string play = "30 click Canvas/MainMenu/Play\n";
+  const int over = 30 + 90 * 60;
+  json end = FirstLaunch(over, play);
+  EXPECT_EQ(end["stage"], "STAGE_END");
+  EXPECT_EQ(end["screens"], json::array({"EndMenu"}));
+
+  json again = FirstLaunch(over + 1, play + std::to_string(over + 1) + " click Canvas/EndMenu/Panel/PlayAgain\n");
+  EXPECT_EQ(again["stage"], "STAGE_1");
+  EXPECT_EQ(again["score"], 0);
+  EXPECT_EQ(again["screens"], json::array({"HUD"}));
+
+  json back = FirstLaunch(over + 1, play + std::to_string(over + 1) + " click Canvas/EndMenu/Panel/MainMenu\n");
+  EXPECT_EQ(back["stage"], "STAGE_INIT");
+  EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+  EXPECT_EQ(back["errors"].size(), 1u) << back["errors"];  // only the missing save of a first launch
+}
+
+TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
+  json first = FirstLaunch(40,
+                      "10 click Canvas/MainMenu/Settings\n"
+                      "20 click Canvas/Settings/SoundOff\n"
+                      "30 click Canvas/Settings/Back\n");
+  EXPECT_EQ(first["sounds"], false);
+  EXPECT_EQ(first["screens"], json::array({"MainMenu"}));
+  std::string bytes = ReadFile(scratch / "data/player.fun");
+  PlayerDataReadResult saved = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(saved.data) << saved.error;
+  EXPECT_FALSE(saved.data->sounds);
+
+  json second = Report(5);
+  EXPECT_EQ(second["sounds"], false);
+  EXPECT_NEAR(second["volume"].get<double>(), 0.6, 1e-6);
+  EXPECT_EQ(second["errors"], json::array());
+}
+
+TEST_F(Screens, EscapeFreezesTheRunUnderThePauseScreenAndEscapeGoesOnFromTheSameValues) {
+  const std::string script = "10 click Canvas/MainMenu/Play\n200 key Escape\n400 key Escape\n";
+  json pressed = FirstLaunch(200, script);  // the frame of the key is a whole one, then the pause
+  json during = Report(300, script), last = Report(400, script), after = Report(401, script);
+  EXPECT_EQ(pressed["paused"], true);
+  EXPECT_EQ(during["paused"], true);
+  EXPECT_EQ(during["screens"], json::array({"HUD", "Pause"}));
+  for (const json* r : {&during, &last}) {
+    EXPECT_EQ((*r)["score"], pressed["score"]);
+    EXPECT_EQ((*r)["gameTime"], pressed["gameTime"]);
+    EXPECT_EQ((*r)["objects"], pressed["objects"]);
+  }
+  EXPECT_EQ(last["paused"], false);  // the second Escape ends the pause in its frame
+  EXPECT_EQ(last["screens"], json::array({"HUD"}));
+  EXPECT_NEAR(after["gameTime"].get<double>(), pressed["gameTime"].get<double>() + 1.0 / 60.0, 1e-5);
+  EXPECT_GE(after["score"].get<int>(), pressed["score"].get<int>());
+
+  // A run paused for good still ends: --seconds counts the paused frames too.
+  WriteFile(scratch / "input.txt", "10 click Canvas/MainMenu/Play\n30 key P\n");
+  std::string path = (scratch / "state.json").string();
+  ProcessResult r = RunGame({"--headless", "--seconds", "5", "--input", (scratch / "input.txt").string(),
+                             "--state-out", path},
+                            scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  json stuck = json::parse(ReadFile(path), nullptr, false);
+  EXPECT_EQ(stuck["frames"], 300);
+  EXPECT_EQ(stuck["paused"], true);
+}
+
+}  // namespace
+}  // namespace lhtest
