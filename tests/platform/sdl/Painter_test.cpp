@@ -1,9 +1,12 @@
 // The backend's drawing of UI pictures, checked pixel by pixel in an off-screen frame.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
 #include "platform/World.h"
+#include "platform/UiLayout.h"
 #include "platform/sdl/Desktop.h"
+#include "platform/sdl/Painter.h"
 #include "platform/sdl/Picture.h"
 #include "support/Process.h"
 #include "support/WorldFixture.h"
@@ -57,6 +60,118 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
     EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
                              << pixel.b;
   }
+}
+
+// A 1920x1080 frame of `world` drawn by a painter of the test's own, which is told that
+// `pressed` is held down (the screenshot path knows of no pointer).
+lh::sdl::Picture DrawFrame(lh::World& world, const lh::SceneObject* pressed) {
+  lh::sdl::Picture picture;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return picture;
+  if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+    {
+      lh::sdl::Painter painter(renderer, world.GetAssets().Root());
+      lh::UiLayout layout;
+      layout.Build(world);
+      painter.SetPointerState(nullptr, pressed);
+      painter.Draw(world, layout);
+      SDL_RenderPresent(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    picture.width = surface->w;
+    picture.height = surface->h;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+      picture.rgba.insert(picture.rgba.end(), row, row + surface->w * 4);
+    }
+  }
+  SDL_FreeSurface(surface);
+  return picture;
+}
+
+struct Probe {
+  const char* what;
+  int x, y;
+  bool (*ok)(lh::sdl::Picture::Pixel);
+};
+
+void CheckProbes(const lh::sdl::Picture& picture, std::initializer_list<Probe> probes) {
+  ASSERT_EQ(picture.width, 1920);
+  for (const Probe& p : probes) {
+    auto pixel = picture.At(p.x, p.y);
+    EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
+                             << pixel.b;
+  }
+}
+
+bool Red(lh::sdl::Picture::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+bool Blue(lh::sdl::Picture::Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; }
+bool Green(lh::sdl::Picture::Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; }
+bool Pressed(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 191) < 6 && std::abs(p.g - 191) < 6; }
+
+class PainterWorld : public ::testing::Test {
+ protected:
+  PainterWorld() {
+    world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/tests/data");
+    lh::RegisterEngineClasses(lh::ClassRegistry::Global());
+  }
+  void Load(const char* level) {
+    lh::LoadResult r = lh::LevelLoader::LoadText(world, level, "painter.json");
+    ASSERT_TRUE(r) << r.error;
+    world.Step(1.0f / 60.0f);
+  }
+  lh::World world;
+};
+
+// A 400x200 plain button at (100, 100) from the top left, with a red 40x40 mark in its top
+// left corner.
+constexpr const char* kButtonLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Button", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [100, -100], "size": [400, 200] },
+      { "class": "Image" }, { "class": "Button", "pressedScale": 0.9 } ],
+      "children": [ { "name": "Mark", "components": [
+        { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [40, 40] },
+        { "class": "Image", "color": "#FF0000" } ] } ] } ] } ] })";
+
+TEST_F(PainterWorld, APressedButtonIsDrawnSmallerAndDarkerWithWhatIsOnIt) {
+  Load(kButtonLevel);
+  const lh::SceneObject* button = world.Find("Button");
+  CheckProbes(DrawFrame(world, nullptr), {
+      {"released: the button's edge", 105, 200, White},
+      {"released: the mark in its corner", 110, 110, Red},
+  });
+  // Scaled by 0.9 about its centre (300, 200): the button spans 120..480, the mark 120..156.
+  CheckProbes(DrawFrame(world, button), {
+      {"pressed: the old edge is background", 105, 200, Dark},
+      {"pressed: the face is darker", 300, 200, Pressed},
+      {"pressed: the face still reaches near its new edge", 124, 200, Pressed},
+      {"pressed: the mark moved in with it", 130, 125, Red},
+      {"pressed: the mark's old corner is background", 108, 108, Dark},
+  });
+}
+
+// A 900x100 slider at (100, 500) from the top left, half full, its track, fill and knob drawn
+// from pictures: a white rounded square tinted blue, red and green.
+constexpr const char* kSliderLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Volume", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [100, -500], "size": [900, 100] },
+      { "class": "Slider", "value": 0.5, "trackSprite": "sprites/rounded.svg", "fillSprite": "sprites/rounded.svg",
+        "handleSprite": "sprites/rounded.svg", "trackColor": "#0000FF", "fillColor": "#FF0000", "handleColor": "#00FF00" } ] } ] } ] })";
+
+TEST_F(PainterWorld, ASliderDrawsItsTrackFillAndKnobFromPictures) {
+  Load(kSliderLevel);
+  // The track is half the slider's height: 525..575.
+  CheckProbes(DrawFrame(world, nullptr), {
+      {"the fill up to the value", 300, 550, Red},
+      {"the track beyond it", 800, 550, Blue},
+      {"the knob at the value", 550, 550, Green},
+      {"the track's corner is its picture's round one", 102, 527, Dark},
+      {"above the track is background", 300, 515, Dark},
+  });
 }
 
 }  // namespace
