@@ -1,0 +1,94 @@
+// The desktop window's events, pushed into SDL's queue on its dummy video driver (no display
+// needed): keys go through the one key table, and losing the focus asks the game for a pause.
+#include "platform/sdl/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/UiLayout.h"
+#include "platform/World.h"
+
+namespace {
+
+// Sets an environment variable for the scope, restoring it afterwards (child processes of
+// later tests must not inherit it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = id;
+  SDL_PushEvent(&e);
+}
+
+TEST(Desktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
+  ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
+  lh::sdl::Desktop::Options options;
+  options.software = true;
+  std::string error;
+  auto desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
+  if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;
+  lh::World world;
+  lh::UiLayout layout;
+  lh::Input& input = world.GetInput();
+  // The buttons pressed by the events pumped since the last call.
+  auto pump = [&] {
+    desktop->PumpEvents(world, layout);
+    input.BeginFrame();
+    std::string pressed;
+    for (const char* button : {"Jump", "Pause"})
+      if (input.ButtonDown(button)) pressed += (pressed.empty() ? "" : " ") + std::string(button);
+    return pressed;
+  };
+  pump();  // whatever the window's opening queued
+
+  // Escape is the game's "Pause" like any key, and the next key is no longer eaten.
+  PushKey(SDLK_ESCAPE);
+  EXPECT_EQ(pump(), "Pause");
+  PushKey(SDLK_SPACE);
+  EXPECT_EQ(pump(), "Jump");
+
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_EQ(pump(), "Pause");
+  EXPECT_FALSE(desktop->Focused());
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(pump(), "");
+  EXPECT_TRUE(desktop->Focused());
+
+  // A paused game is left paused: a press now would play on.
+  world.SetPaused(true);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_EQ(pump(), "");
+  EXPECT_FALSE(desktop->Focused());
+}
+
+}  // namespace
