@@ -1,7 +1,7 @@
 #include "gameflow/GameManager.h"
 
 #include "audio/AudioManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
@@ -60,7 +60,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::LoadPlayer() {
-  PlayerData data = SaveSystem::LoadPlayer();
+  PlayerData data = GameRecord::Load();
   ::MainPlayer* p = mainPlayer.Get();
   if (!p) return;
   p->SetCash(data.money);
@@ -147,7 +147,7 @@ void GameManager::GameRestart() {
   bossGameObject.Reset();
   if (lh::SceneObject* o = enemySpawner.Get())
     if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  SaveSystem::SavePlayer(mainPlayer.Get());
+  GameRecord::Save(mainPlayer.Get());
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
   AudioManager::GameStart();
   gameStage = GameStages::STAGE_1;
@@ -156,10 +156,10 @@ void GameManager::GameRestart() {
 void GameManager::GameQuit() {
   // The program ends at the end of this frame, after the save below has been attempted.
   if (lh::World* world = lh::World::Current()) world->RequestQuit();
-  SaveSystem::SavePlayer(mainPlayer.Get());
+  GameRecord::Save(mainPlayer.Get());
 }
 
-void GameManager::SavePlayer() { SaveSystem::SavePlayer(mainPlayer.Get()); }
+void GameManager::SavePlayer() { GameRecord::Save(mainPlayer.Get()); }
 
 bool GameManager::IsGameInPlay() {
   GameManager* gm = Instance();

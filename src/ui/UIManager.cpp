@@ -1,7 +1,7 @@
 #include "ui/UIManager.h"
 
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "player/MainPlayer.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -108,7 +108,7 @@ void UIManager::OnStart() {
 }
 
 void UIManager::LoadUI() {
-  PlayerData data = SaveSystem::LoadPlayer();
+  PlayerData data = GameRecord::Load(GameRecord::kSettings, *this);
   maxTime = data.InvincibilityTime;
   soundOnOff = data.sounds;
   SetVolume(data.volume);
