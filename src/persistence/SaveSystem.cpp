@@ -143,6 +143,8 @@ LoadedRecord SaveSystem::LoadPlayer(const PlayerData& starting) {
       break;
   }
   // Already read-only: nothing may be moved or written, so the file stays as it is.
-  lh::Log::Error(lh::Concat("The save file ", path, " cannot be read (", stored.why, "); playing from the starting values"));
+  if (storage->ReadOnlyReason().find(path) == std::string::npos)  // unless that line named it already
+    storage->ErrorOnce(lh::Concat("The save file ", path, " cannot be read (", stored.why,
+                                  "); it is left as it is, playing from the starting values"));
   return {starting, false};
 }

@@ -1,5 +1,6 @@
 #include "platform/Storage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -23,6 +24,7 @@ struct Storage::Session {
   dev_t device = 0;
   ino_t inode = 0;
   std::string readOnlyReason;
+  std::vector<std::string> logged;  // ErrorOnce's lines
   ~Session() {
     if (lockFd >= 0) ::close(lockFd);
   }
@@ -219,6 +221,15 @@ void Storage::EnterReadOnly(const std::string& reason) {
   if (!session_->readOnlyReason.empty()) return;
   session_->readOnlyReason = reason.empty() ? std::string("Progress will not be saved this session") : reason;
   Log::Error(session_->readOnlyReason);
+}
+
+void Storage::ErrorOnce(const std::string& line) {
+  constexpr size_t kRemembered = 32;  // a bound: past it, lines are simply logged
+  if (!session_) session_ = std::make_shared<Session>();
+  auto& logged = session_->logged;
+  if (std::find(logged.begin(), logged.end(), line) != logged.end()) return;
+  if (logged.size() < kRemembered) logged.push_back(line);
+  Log::Error(line);
 }
 
 void Storage::SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }

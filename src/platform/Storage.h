@@ -63,6 +63,9 @@ class Storage {
   // Nothing more is written into the data directory by this process. The first reason given
   // is logged as an error, once; later calls change nothing.
   void EnterReadOnly(const std::string& reason);
+  // Logs `line` as an error unless this session has logged it already (the game reads its save
+  // several times as it starts, and one line about one file is enough).
+  void ErrorOnce(const std::string& line);
 
   static bool Exists(const std::string& path);
   // Reads a whole regular file of at most maxBytes. Anything else at the path (a FIFO, a

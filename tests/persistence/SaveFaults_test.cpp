@@ -99,6 +99,8 @@ TEST_F(SaveFaults, ASaveThatCannotBeReadIsLeftAloneAndTheSessionWritesNothing) {
     PlayerData data = GameRecord::Load();
     EXPECT_EQ(data.maxHitPoints, 100);  // the starting values
     EXPECT_EQ(data.money, 0);
+    GameRecord::Load();  // the UI manager and the jump controller read it too as the game starts
+    GameRecord::Load();
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find(std::strerror(c.error)), std::string::npos) << log.Errors()[0];
     EXPECT_NE(log.Errors()[0].find("progress will not be saved this session"), std::string::npos);
@@ -144,6 +146,33 @@ TEST_F(SaveFaults, ASecondCopyPlaysOnTheStoredProgressAndWritesNothing) {
   }
 }
 
+TEST_F(SaveFaults, ASecondCopyLeavesAnOddOrDamagedSaveAsItIs) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a damaged file");
+    dir = dataDir / (fifo ? "fifo" : "damaged");
+    save = (dir / "player.fun").string();
+    fs::create_directories(dir);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0);
+    } else {
+      WriteFile(save, "not a save");
+    }
+    int first = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    world.GetStorage().SetDataDirectory(dir.string());
+    log.Clear();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GameRecord::Load().maxHitPoints, 100);
+    ASSERT_EQ(log.Errors().size(), 1u);  // one line about the file, for the three readers
+    EXPECT_NE(log.Errors()[0].find("playing from the starting values"), std::string::npos) << log.Errors()[0];
+    SaveSomething();
+    EXPECT_EQ(Names(), std::vector<std::string>{"player.fun"});  // not moved aside, not replaced
+    if (!fifo) {
+      EXPECT_EQ(ReadFile(save), "not a save");
+    }
+    ::close(first);
+  }
+}
+
 TEST_F(SaveFaults, TheOldFixedTemporaryNameIsNeverUsed) {
   // Two copies used to share "player.fun.tmp" and cut each other's saves short; a link planted
   // there must not lead a save into another file either.
@@ -183,6 +212,7 @@ TEST_F(SaveFaults, AFifoAtTheSavePathIsLeftAloneWithoutWaiting) {
   log.Clear();
   PlayerData data = GameRecord::Load();  // opening it to read would wait for a writer forever
   EXPECT_EQ(data.maxHitPoints, 100);
+  GameRecord::Load();
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("is a FIFO"), std::string::npos) << log.Errors()[0];
   SaveSomething();
