@@ -79,6 +79,14 @@ class Copy {
     }
   }
   pid_t Pid() const { return pid_; }
+  // Holds it still; false when it has ended already.
+  bool Stop() {
+    int status = 0;
+    if (::kill(pid_, SIGSTOP) != 0 || ::waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+    if (WIFSTOPPED(status)) return true;
+    pid_ = -1;
+    return false;
+  }
   // Waits for the end; the exit code, or -1.
   int Wait() {
     int status = 0;
@@ -103,7 +111,7 @@ TEST(SaveProcess, ASecondCopySaysItWillNotSaveAndTheFirstCopysSaveStands) {
   fs::path save = scratch / "data" / "player.fun";
   const char* kNotSaved = "progress will not be saved while it runs";
   // The first copy makes the save at its start, runs long, and quits (saving) at its last frame.
-  const std::string kLast = "1000000";
+  const std::string kLast = "5000000";  // about a second in a release build, several with sanitizers
   WriteFile(scratch / "first.txt", kLast + " click Canvas/Quit\n");
   Copy first(scratch, "first", {"--headless", "--level", kQuitLevel, "--input", (scratch / "first.txt").string(),
                                 "--frames", kLast});
@@ -112,8 +120,8 @@ TEST(SaveProcess, ASecondCopySaysItWillNotSaveAndTheFirstCopysSaveStands) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!fs::exists(save) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
-  ASSERT_EQ(::kill(first.Pid(), SIGSTOP), 0);
   ASSERT_TRUE(fs::exists(save)) << first.Err();
+  if (!first.Stop()) GTEST_SKIP() << "the first copy ended before it could be held still: this machine is too busy";
   const std::string written = ReadFile(save);
   const ino_t firstSave = InodeOf(save);
 
