@@ -2,6 +2,7 @@
 
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
+#include "persistence/SaveSystem.h"
 #include "player/MainPlayer.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -26,6 +27,7 @@ void UIManager::Authored(lh::Fields& f) {
   f("customizationMenu", customizationMenu);
   f("backGround", backGround);
   f("pauseMenu", pauseMenu);
+  f("saveNotice", saveNotice);
   f("volumeSlider", volumeSlider);
   f("livesImages", livesImages);
   f("timeText", timeText);
@@ -107,6 +109,7 @@ void UIManager::ShowCustomization() {
 }
 
 void UIManager::ShowMainMenu() {
+  UpdateSaveNotice();
   ShowMainMenu(true, false);
   ShowInstructionsMenu(false);
   ShowCustomizationsMenu(false);
@@ -147,6 +150,7 @@ void UIManager::ShowMainMenuFromRun() {
   ShowInstructionsMenu(false);
   ShowCustomizationsMenu(false);
   if (controlsMenu) controlsMenu->SetActive(false);  // no second save: the return has just saved
+  UpdateSaveNotice();
   ShowMainMenu(true, false);
   // Without a settings screen and a fade group the main menu's own rule changes nothing.
   if (mainMenu && !mainMenu->ActiveSelf()) mainMenu->SetActive(true);
@@ -155,6 +159,10 @@ void UIManager::ShowMainMenuFromRun() {
 void UIManager::QuitGame() { GameManager::GameQuit(); }
 
 bool UIManager::Paused() const { return GetWorld().Paused(); }
+
+void UIManager::UpdateSaveNotice() {
+  if (saveNotice) saveNotice->SetActive(!SaveSystem::ReadOnlyReason().empty());
+}
 
 void UIManager::ShowPauseMenu(bool show) {
   if (pauseMenu) pauseMenu->SetActive(show);
@@ -204,6 +212,7 @@ void UIManager::OnStart() {
   LoadUI();
   GameManager* gm = GameManager::Instance();
   // Without a game manager nothing can start a run, so the menu is what there is to show.
+  UpdateSaveNotice();
   GameStages stage = gm ? gm->GameStage() : GameStages::STAGE_INIT;
   if (static_cast<int32_t>(stage) < static_cast<int32_t>(GameStages::STAGE_1)) {
     ShowMainMenu(true, true);

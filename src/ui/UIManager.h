@@ -22,7 +22,8 @@ class UIManager : public lh::Behaviour {
  public:
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
       backGround,  // backGround: the backdrop behind the shop
-      pauseMenu;   // shown over a paused run
+      pauseMenu,   // shown over a paused run
+      saveNotice;  // on the main menu: shown while progress cannot be saved
   lh::Ref<lh::Slider> volumeSlider;
   std::vector<lh::Ref<lh::SceneObject>> livesImages;  // one icon per life, in order
   lh::Ref<lh::TextLabel> timeText, scoreText, healthText, levelText, cashText;
@@ -97,7 +98,7 @@ class UIManager : public lh::Behaviour {
   // Registers the first manager, whose slider becomes the shared volume.
   void OnCreate() override;
   // The invincibility length, sound switch and volume from the save, then the main menu when
-  // the game waits for it (the HUD for a level that starts in a run).
+  // the game waits for it (the HUD for a level that starts in a run), with the save notice.
   void OnStart() override;
   // Runs the invincibility clock, rewrites every HUD label and pauses on "Pause".
   void OnFrame() override;
@@ -128,6 +129,9 @@ class UIManager : public lh::Behaviour {
   void UpdateSoundCaptions();
   bool Paused() const;
   void ShowPauseMenu(bool show);
+  // The save notice follows the save file's state (read-only once another copy runs or the
+  // file cannot be read), checked whenever the main menu comes.
+  void UpdateSaveNotice();
 
   lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
   lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs

@@ -3,7 +3,7 @@
 #include "ui/UiLevel.h"
 
 #include "combat/InteractiveBody.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 
 namespace lhtest {
 namespace {
@@ -95,15 +95,15 @@ TEST_F(UiTest, SettingsOpenedFromThePauseGoBackToItAndSave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!world.Paused()) ui->PauseGame();
-    MainPlayer::cash = SaveSystem::LoadPlayer().money + 1;
+    MainPlayer::cash = GameRecord::Load().money + 1;
     Click("ShowPauseSettings");
     EXPECT_EQ(Showing(), "HUD Settings");
-    EXPECT_EQ(SaveSystem::LoadPlayer().money, MainPlayer::cash) << "opening saved";
+    EXPECT_EQ(GameRecord::Load().money, MainPlayer::cash) << "opening saved";
     MainPlayer::cash += 1;
     c.back();
     EXPECT_EQ(Showing(), c.showing);
     EXPECT_EQ(world.Paused(), c.paused);
-    EXPECT_EQ(SaveSystem::LoadPlayer().money, MainPlayer::cash) << "closing saved";
+    EXPECT_EQ(GameRecord::Load().money, MainPlayer::cash) << "closing saved";
   }
   // Opened from the main menu, Back leads to the main menu.
   ui->ShowMainMenuFromRun();

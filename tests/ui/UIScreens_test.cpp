@@ -141,6 +141,31 @@ TEST_F(UiTest, TheMenuButtonsShowTheirScreens) {
   EXPECT_TRUE(world.QuitRequested());
 }
 
+TEST_F(UiTest, TheMainMenuSaysSoWhileProgressCannotBeSaved) {
+  Build();
+  Step();
+  lh::SceneObject& notice = Screen("MainMenu/SaveNotice");
+  EXPECT_FALSE(notice.ActiveSelf()) << "a session that saves says nothing";
+  Click("HandleStartGame");
+  world.GetStorage().EnterReadOnly("the data directory is read-only");
+  gm->GameEnd(false);
+  Click("ShowMainMenuFromRun");
+  EXPECT_TRUE(notice.ActiveSelf()) << "back from a run";
+  Click("ShowInstructions");
+  Click("ShowMainMenu");
+  EXPECT_TRUE(notice.ActiveSelf()) << "back from another screen";
+
+  // A session that starts read-only says so on its first menu.
+  ResetGameStatics();
+  lh::World w;
+  w.GetStorage().SetDataDirectory(dataDir.string());
+  w.GetAssets().SetRoot(world.GetAssets().Root());
+  w.GetStorage().EnterReadOnly("another copy of the game is running");
+  ASSERT_TRUE(lh::LevelLoader::LoadText(w, UiLevel(), "ui.json").ok);
+  w.Step(dt);
+  EXPECT_TRUE(w.Find("Canvas")->GetTransform().Find("MainMenu/SaveNotice")->Object().ActiveSelf());
+}
+
 TEST_F(UiTest, TheSettingsScreenSavesWhenItOpensAndClosesAndTheShopWhenItOpens) {
   Build();
   Step();

@@ -55,7 +55,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
           { "name": "Sounds", "components": [ { "class": "AudioChannel" } ] } ] },
       { "name": "Canvas", "components": [ { "class": "Canvas" } ],
         "children": [
-          { "name": "MainMenu", "active": false, )" + fade + R"( "children": [] },
+          { "name": "MainMenu", "active": false, )" + fade + R"( "children": [ { "name": "SaveNotice", "active": false } ] },
           { "name": "Settings", "active": false,
             "children": [ { "name": "Volume", "components": [ { "class": "Slider", "value": 0.6 } ] },
                           )" + label("SoundOn") + ", " + label("SoundOff") + R"( ] },
@@ -76,7 +76,7 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
         "components": [ { "class": "UIManager", "mainMenu": "Canvas/MainMenu", "controlsMenu": "Canvas/Settings",
           "shopMenu": "Canvas/Shop", "endMenu": "Canvas/EndMenu", "gameHUD": "Canvas/HUD",
           "instructionsMenu": "Canvas/Instructions", "customizationMenu": "Canvas/Skins", "backGround": "Canvas/Backdrop",
-          "pauseMenu": "Canvas/Pause",
+          "pauseMenu": "Canvas/Pause", "saveNotice": "Canvas/MainMenu/SaveNotice",
           "volumeSlider": "Canvas/Settings/Volume",
           "livesImages": ["Canvas/HUD/Lives/Life1", "Canvas/HUD/Lives/Life2", "Canvas/HUD/Lives/Life3", "Canvas/HUD/Lives/Life4"],
           "timeText": "Canvas/HUD/Time", "scoreText": "Canvas/HUD/Score", "healthText": "Canvas/HUD/Health",
