@@ -85,14 +85,17 @@ void ProgressBar::ShowOnScreen() {
   if (lh::TextLabel* label = rankText.Get()) label->text = std::to_string(MainPlayer::rank);
   SliderBehaviour* s = filler.Get();
   lh::Slider* slider = s ? s->GetComponent<lh::Slider>() : nullptr;
-  if (!slider || maxinum == minimum) return;
-  float fraction = std::clamp((current - minimum) / (maxinum - minimum), 0.0f, 1.0f);
-  if (!std::isfinite(fraction)) return;
-  // A level-up starts a new segment lower down: the slider empties and fills again from there.
-  if (fraction < aimed_) slider->SetValue(slider->MinValue());
-  aimed_ = fraction;
-  float target = slider->MinValue() + fraction * (slider->MaxValue() - slider->MinValue());
-  s->IncrementProgress(target - slider->Value());
+  if (!slider) return;
+  float fraction = maxinum == minimum ? 0.0f : std::clamp((current - minimum) / (maxinum - minimum), 0.0f, 1.0f);
+  if (std::isfinite(fraction)) {
+    // A level-up starts a new segment lower down: the slider empties and fills again from there.
+    if (fraction < aimed_) slider->SetValue(slider->MinValue());
+    aimed_ = fraction;
+    float target = slider->MinValue() + fraction * (slider->MaxValue() - slider->MinValue());
+    s->IncrementProgress(target - slider->Value());
+  }
+  // The slider steps in its own frame step, after this one: the fill shows where it has got to.
+  if (lh::Image* f = fill.Get()) f->SetFillAmount(slider->NormalizedValue());
 }
 
 void ProgressBar::GetCurrentFill() {

@@ -32,7 +32,9 @@ class ProgressBar : public lh::Behaviour {
   lh::SoundRef barLevelUpSound;
   lh::Ref<lh::AudioChannel> barAudioSource;
   lh::Ref<lh::TextLabel> rankText;   // optional: shows the rank
-  lh::Ref<SliderBehaviour> filler;   // optional: fills up to the mask's amount, from empty after a level-up
+  // Optional: a slider that fills up to the mask's amount (from empty after a level-up); the
+  // fill image then shows how far it has got.
+  lh::Ref<SliderBehaviour> filler;
 
   // Start hook: reports a bar authored without its player, mask or fill.
   void OnStart() override;
