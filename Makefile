@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench fuzz clean
+.PHONY: all setup build play test unit asan bench fuzz clean soak
 
 all: build
 
@@ -48,6 +48,12 @@ bench: setup
 	@cmake --build build-release -j $(JOBS) --target lanehop_bench
 	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 		'--benchmark_filter=$(BENCH_FILTER)' $(BENCH_ARGS)
+
+# The crash-during-save soak: a process that saves over and over, killed (kill -9) SOAK_KILLS
+# times at random moments; every save file it leaves must be whole.
+SOAK_KILLS ?= 500
+soak: build
+	@./$(BUILD)/tests/lanehop_save_soak --kills $(SOAK_KILLS) --dir $(BUILD)/soak
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-release build-fuzz

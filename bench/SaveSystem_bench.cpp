@@ -1,5 +1,5 @@
-// Saving and loading the one save record, through the real file system (atomic replace with
-// fsync on save).
+// Saving and loading the one save record as the game does, through the real file system (a
+// save re-reads the file for the fields not applied yet, then replaces it atomically with fsync).
 #include <filesystem>
 
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "gameflow/GameClasses.h"
+#include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
-#include "persistence/SaveSystem.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -27,7 +27,7 @@ struct SaveWorld {
     lh::SceneObject& o = world.Create("Player");
     o.AddComponent<Jump>();
     player = &o.AddComponent<MainPlayer>();
-    SaveSystem::SavePlayer(player);
+    GameRecord::Save(player);
   }
   ~SaveWorld() { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
@@ -37,12 +37,12 @@ struct SaveWorld {
 
 void Save(benchmark::State& state) {
   SaveWorld w;
-  for (auto _ : state) SaveSystem::SavePlayer(w.player);
+  for (auto _ : state) GameRecord::Save(w.player);
 }
 
 void Load(benchmark::State& state) {
   SaveWorld w;
-  for (auto _ : state) benchmark::DoNotOptimize(SaveSystem::LoadPlayer());
+  for (auto _ : state) benchmark::DoNotOptimize(GameRecord::Load());
 }
 
 void EncodeAndDecode(benchmark::State& state) {

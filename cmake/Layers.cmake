@@ -2,6 +2,7 @@
 #
 #   engine  (src/platform)      the engine as the game sees it; Box2D, libsndfile and JSON inside it
 #   backend (src/platform/sdl)  SDL and OpenAL; the engine below it
+#   persistence (src/persistence) the save file; the engine only (the game builds its record)
 #   game    (src/<subsystem>)   behaviours; the engine only (and glm)
 #   program (src/app, tests)    everything
 #
@@ -48,6 +49,18 @@ function(lh_layer target layer)
     set(rule "the desktop backend must not use the game, the program or Box2D")
     _lh_guard_game(${guard} "${rule}")
     _lh_guard_system(${guard} box2d "${rule}")
+  elseif(layer STREQUAL "persistence")
+    set(rule "the save code uses only the engine; the game builds the record it saves")
+    foreach(dir IN LISTS LH_GAME_DIRS)
+      if(NOT dir STREQUAL "persistence")
+        _lh_guard_folder(${guard} ${dir} ${PROJECT_SOURCE_DIR}/src/${dir} "${rule}")
+      endif()
+    endforeach()
+    _lh_guard_folder(${guard} app ${PROJECT_SOURCE_DIR}/src/app "${rule}")
+    _lh_guard_folder(${guard} platform/sdl ${PROJECT_SOURCE_DIR}/src/platform/sdl "${rule}")
+    foreach(prefix SDL2 AL box2d nlohmann)
+      _lh_guard_system(${guard} ${prefix} "${rule}")
+    endforeach()
   elseif(layer STREQUAL "game")
     set(rule "game code uses only the engine (src/platform) and its own headers")
     _lh_guard_folder(${guard} platform/sdl ${PROJECT_SOURCE_DIR}/src/platform/sdl "${rule}")

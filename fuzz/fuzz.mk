@@ -1,4 +1,5 @@
-# `make fuzz` builds the save-file reader's fuzzer with clang and runs it for FUZZ_SECONDS.
+# `make fuzz` builds the save-file reader's fuzzer with clang and runs it for FUZZ_SECONDS;
+# `make fuzz-long` runs it for ten minutes.
 # It works on a copy of the seeds in build-fuzz/corpus, so new inputs never land in the repository;
 # anything it finds is written to build-fuzz/ and the target fails.
 
@@ -6,7 +7,7 @@ FUZZ_SECONDS ?= 30
 FUZZ_OUT     := build-fuzz
 FUZZ_BIN     := $(FUZZ_OUT)/player_data_fuzz
 FUZZ_SEEDS   := fuzz/corpus/player_data
-FUZZ_SOURCES := src/persistence/NrbfCodec.cpp fuzz/PlayerDataFuzz.cpp
+FUZZ_SOURCES := src/persistence/NrbfCodec.cpp src/persistence/PlayerData.cpp fuzz/PlayerDataFuzz.cpp
 # Undefined behaviour must stop the run, not just print a line.
 FUZZ_FLAGS   := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
 
@@ -27,3 +28,7 @@ fuzz: setup $(FUZZ_BIN)
 	  echo "fuzz: FAILED, reproduce with ./$(FUZZ_BIN) $(FUZZ_OUT)/<crash file>"; \
 	  exit 1; \
 	fi
+
+.PHONY: fuzz-long
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=600

@@ -158,6 +158,8 @@ int Run(const Options& options) {
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   world.GetRandom().Seed(seed);
   world.GetStorage().SetDataDirectory(dataDir);
+  // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
+  if (!world.GetStorage().Writable()) std::fprintf(stderr, "lanehop: %s\n", world.GetStorage().ReadOnlyReason().c_str());
   std::string assets = AssetRoot(options);
   world.GetAssets().SetRoot(assets);
   Autoplay bot(seed ^ 0xB07);

@@ -1,7 +1,7 @@
 #include "gameflow/GameManager.h"
 
 #include "audio/AudioManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Saturate.h"
@@ -58,7 +58,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::LoadPlayer() {
-  PlayerData data = SaveSystem::LoadPlayer();
+  PlayerData data = GameRecord::Load();
   ::MainPlayer* p = mainPlayer.Get();
   if (!p) return;
   p->SetCash(data.money);
@@ -145,7 +145,7 @@ void GameManager::GameRestart() {
   bossGameObject.Reset();
   if (lh::SceneObject* o = enemySpawner.Get())
     if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  SaveSystem::SavePlayer(mainPlayer.Get());
+  GameRecord::Save(mainPlayer.Get());
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
   AudioManager::GameStart();
   gameStage = GameStages::STAGE_1;
@@ -159,7 +159,7 @@ void GameManager::ReturnToMainMenu() {
   bossGameObject.Reset();
   if (lh::SceneObject* o = enemySpawner.Get())
     if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  SaveSystem::SavePlayer(mainPlayer.Get());
+  GameRecord::Save(mainPlayer.Get());
   ClearRunLeftovers();
   // An invincibility period of the abandoned run must not carry into the next one.
   InteractiveBody::SetInvincibleOff();
@@ -201,10 +201,10 @@ void GameManager::ClearRunLeftovers() {
 void GameManager::GameQuit() {
   // The program ends at the end of this frame, after the save below has been attempted.
   if (lh::World* world = lh::World::Current()) world->RequestQuit();
-  SaveSystem::SavePlayer(mainPlayer.Get());
+  GameRecord::Save(mainPlayer.Get());
 }
 
-void GameManager::SavePlayer() { SaveSystem::SavePlayer(mainPlayer.Get()); }
+void GameManager::SavePlayer() { GameRecord::Save(mainPlayer.Get()); }
 
 bool GameManager::IsGameInPlay() {
   GameManager* gm = Instance();

@@ -1,33 +1,80 @@
 #include "persistence/PlayerData.h"
 
-#include "platform/SceneObject.h"
-#include "player/Jump.h"
-#include "player/MainPlayer.h"
-#include "shop/UI_Customizations.h"
-#include "ui/UIManager.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
-PlayerData PlayerData::FromGame(const MainPlayer& player) {
-  PlayerData data;
-  data.level = MainPlayer::rank;
-  data.money = MainPlayer::cash;
-  data.extraMoneyMultiplier = MainPlayer::extraMoneyMultiplier;
-  data.InvincibilityTime = UIManager::maxTime == 0.0f ? 3.0f : UIManager::maxTime;
-  data.highScore = MainPlayer::highscore;
-  data.maxHitPoints = player.maxHitPoints;
-  data.superJumpCooldown = 1.3f;
-  if (player.Attached() && !player.Object().IsDestroyed())
-    if (const Jump* jump = player.Object().GetComponent<Jump>()) data.superJumpCooldown = jump->superJumpCooldown;
+namespace {
 
-  // With no list (the screen not shown yet) nothing reads as bought: -1 first, zeros after.
-  data.templatesBought.fill(0);
-  data.templatesBought[0] = -1;
-  const auto& bought = UI_Customizations::templatesBought;
-  if (!bought.empty())
-    for (int32_t i = 0; i < 10; ++i)
-      data.templatesBought[i] = static_cast<size_t>(i) < bought.size() && bought[i] == i ? i : -1;
-  data.templateEquipped = UI_Customizations::templateEquipped;
-  data.volume = UIManager::GetVolume();
-  data.sounds = UIManager::soundOnOff;
-  data.fancyGraphics = false;
-  return data;
+std::string Text(int32_t value) { return std::to_string(value); }
+
+std::string Text(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+template <class T>
+void Change(std::vector<OutOfRange>& changes, const char* field, T& value, T now) {
+  changes.push_back({field, Text(value), Text(now)});
+  value = now;
+}
+
+void Clamp(std::vector<OutOfRange>& changes, const char* field, int32_t& value, int32_t low, int32_t high) {
+  if (value < low) Change(changes, field, value, low);
+  if (value > high) Change(changes, field, value, high);
+}
+
+// A fallback that is itself out of range is brought in as well.
+float InRange(float fallback, float low, float high) { return std::isfinite(fallback) ? std::clamp(fallback, low, high) : low; }
+
+void Clamp(std::vector<OutOfRange>& changes, const char* field, float& value, float low, float high, float fallback) {
+  if (!std::isfinite(value)) return Change(changes, field, value, InRange(fallback, low, high));
+  if (value < low) Change(changes, field, value, low);
+  if (value > high) Change(changes, field, value, high);
+}
+
+}  // namespace
+
+void CopyFields(PlayerData& into, const PlayerData& from, SaveFields fields) {
+  auto copy = [&](SaveField field, auto member) {
+    if (fields.Has(field)) into.*member = from.*member;
+  };
+  copy(SaveField::level, &PlayerData::level);
+  copy(SaveField::money, &PlayerData::money);
+  copy(SaveField::extraMoneyMultiplier, &PlayerData::extraMoneyMultiplier);
+  copy(SaveField::InvincibilityTime, &PlayerData::InvincibilityTime);
+  copy(SaveField::highScore, &PlayerData::highScore);
+  copy(SaveField::maxHitPoints, &PlayerData::maxHitPoints);
+  copy(SaveField::superJumpCooldown, &PlayerData::superJumpCooldown);
+  copy(SaveField::templatesBought, &PlayerData::templatesBought);
+  copy(SaveField::templateEquipped, &PlayerData::templateEquipped);
+  copy(SaveField::volume, &PlayerData::volume);
+  copy(SaveField::sounds, &PlayerData::sounds);
+  copy(SaveField::fancyGraphics, &PlayerData::fancyGraphics);
+}
+
+std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallback) {
+  using namespace save_ranges;
+  std::vector<OutOfRange> changes;
+  Clamp(changes, "level", data.level, 0, INT32_MAX);
+  Clamp(changes, "money", data.money, 0, INT32_MAX);
+  Clamp(changes, "extraMoneyMultiplier", data.extraMoneyMultiplier, kMinMultiplier, kMaxMultiplier);
+  Clamp(changes, "InvincibilityTime", data.InvincibilityTime, kMinInvincibility, kMaxInvincibility,
+        fallback.InvincibilityTime);
+  Clamp(changes, "highScore", data.highScore, 0, INT32_MAX);
+  Clamp(changes, "maxHitPoints", data.maxHitPoints, kMinMaxHitPoints, kMaxMaxHitPoints);
+  // (0, 1.3]: a cooldown of 0 or less would make the super jump always ready.
+  if (!std::isfinite(data.superJumpCooldown) || data.superJumpCooldown <= 0.0f)
+    Change(changes, "superJumpCooldown", data.superJumpCooldown,
+           std::isfinite(fallback.superJumpCooldown) && fallback.superJumpCooldown > 0.0f
+               ? std::min(fallback.superJumpCooldown, kMaxCooldown)
+               : kMaxCooldown);
+  else if (data.superJumpCooldown > kMaxCooldown)
+    Change(changes, "superJumpCooldown", data.superJumpCooldown, kMaxCooldown);
+  int32_t e = data.templateEquipped;
+  bool bought = e >= 0 && e < static_cast<int32_t>(data.templatesBought.size()) && data.templatesBought[e] == e;
+  if (e != -1 && !bought) Change(changes, "templateEquipped", data.templateEquipped, -1);
+  Clamp(changes, "volume", data.volume, 0.0f, 1.0f, fallback.volume);
+  return changes;
 }

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-
-class MainPlayer;
+#include <string>
+#include <vector>
 
 // A plain aggregate: the game fills every field from its state before saving, and the reader
 // fills every field from the file, so the zero defaults only matter for a record built by hand.
@@ -25,9 +25,69 @@ struct PlayerData {
   bool fancyGraphics = false;  // always saved as false; nothing reads it
 
   bool operator==(const PlayerData&) const = default;
-
-  // The record of the game as it stands: the shared wallet, `player`'s maximum of hit points
-  // and super-jump cooldown (1.3 when it is on no live object), the invincibility length, the
-  // skins of the customization screen and the sound settings.
-  static PlayerData FromGame(const MainPlayer& player);
 };
+
+// The fields of the record, one bit each.
+enum class SaveField : uint32_t {
+  level = 1u << 0,
+  money = 1u << 1,
+  extraMoneyMultiplier = 1u << 2,
+  InvincibilityTime = 1u << 3,
+  highScore = 1u << 4,
+  maxHitPoints = 1u << 5,
+  superJumpCooldown = 1u << 6,
+  templatesBought = 1u << 7,
+  templateEquipped = 1u << 8,
+  volume = 1u << 9,
+  sounds = 1u << 10,
+  fancyGraphics = 1u << 11,
+};
+
+// A set of fields of the record.
+class SaveFields {
+ public:
+  constexpr SaveFields() = default;
+  constexpr SaveFields(SaveField field) : bits_(static_cast<uint32_t>(field)) {}
+  constexpr SaveFields operator|(SaveFields other) const { return FromBits(bits_ | other.bits_); }
+  constexpr SaveFields& operator|=(SaveFields other) { return *this = *this | other; }
+  constexpr SaveFields operator-(SaveFields other) const { return FromBits(bits_ & ~other.bits_); }
+  constexpr bool Has(SaveField field) const { return (bits_ & static_cast<uint32_t>(field)) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  constexpr bool operator==(const SaveFields&) const = default;
+
+ private:
+  static constexpr SaveFields FromBits(uint32_t bits) {
+    SaveFields f;
+    f.bits_ = bits;
+    return f;
+  }
+  uint32_t bits_ = 0;
+};
+constexpr SaveFields operator|(SaveField a, SaveField b) { return SaveFields(a) | b; }
+
+// Copies the fields in `fields` from `from` into `into`.
+void CopyFields(PlayerData& into, const PlayerData& from, SaveFields fields);
+
+// The ranges a loaded value must lie in: what the game can produce and use. There is no
+// checksum in the file, so a damaged byte can decode to anything.
+namespace save_ranges {
+inline constexpr int32_t kMinMaxHitPoints = 1;  // 0 would end every run in its first frame
+inline constexpr int32_t kMaxMaxHitPoints = 999;  // no body holds more hit points
+inline constexpr int32_t kMinMultiplier = 1;
+inline constexpr int32_t kMaxMultiplier = 5;  // the shop's last money tier
+inline constexpr float kMinInvincibility = 3.0f;  // seconds, without and with every upgrade
+inline constexpr float kMaxInvincibility = 7.0f;
+inline constexpr float kMaxCooldown = 1.3f;  // seconds; the cooldown is above 0
+}  // namespace save_ranges
+
+// One loaded value that lay outside its range, and the value used instead.
+struct OutOfRange {
+  const char* field;
+  std::string was, now;
+};
+
+// Brings every value of `data` into its range: integers and finite floats to the nearest
+// bound, the equipped skin to -1 unless it is a bought one. A float that is not finite, and a
+// cooldown of 0 or less, has no nearest value: it takes `fallback`'s (a new game's). Everything
+// else is kept. Returns what was changed, in field order.
+std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallback);

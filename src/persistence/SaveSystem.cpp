@@ -4,86 +4,147 @@
 #include "platform/Log.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
-#include "player/MainPlayer.h"
-#include "shop/UI_Customizations.h"
 
 namespace {
 
-std::optional<PlayerData> ReadRecord(const std::string& path, std::string* why) {
-  std::string error;
-  auto bytes = lh::Storage::Read(path, SaveSystem::kMaxFileSize, &error);
-  if (!bytes) {
-    if (why) *why = error;
-    return std::nullopt;
+// The session of the running game: its data directory, lock and read-only state.
+lh::Storage* Session() {
+  lh::World* world = lh::World::Current();
+  return world ? &world->GetStorage() : nullptr;
+}
+
+enum class Found { Record, Missing, Damaged, Unreadable };
+
+struct Stored {
+  Found found;
+  PlayerData data;
+  std::string why;
+};
+
+// What the save path holds. Only a file read to its end that does not decode is damaged; an
+// error on the way (or something that is not a regular file) says nothing about the file.
+Stored ReadStored(const std::string& path) {
+  lh::ReadResult file = lh::Storage::ReadFile(path, SaveSystem::kMaxFileSize);
+  switch (file.status) {
+    case lh::ReadStatus::Ok: {
+      PlayerDataReadResult decoded = DecodePlayerData(file.bytes);
+      if (decoded.data) return {Found::Record, *decoded.data, {}};
+      return {Found::Damaged, {}, decoded.error};
+    }
+    case lh::ReadStatus::Missing:
+      return {Found::Missing, {}, file.error};
+    case lh::ReadStatus::TooLarge:  // no save is that long
+      return {Found::Damaged, {}, file.error};
+    case lh::ReadStatus::NotRegular:
+    case lh::ReadStatus::Failed:
+      break;
   }
-  PlayerDataReadResult result = DecodePlayerData(*bytes);
-  if (!result.data && why) *why = result.error;
-  return result.data;
+  return {Found::Unreadable, {}, file.error};
+}
+
+bool Write(const std::string& path, const PlayerData& data) {
+  std::vector<uint8_t> bytes = EncodePlayerData(data);
+  lh::IoResult result = lh::Storage::ReplaceAtomically(path, bytes);
+  if (result) return true;
+  if (result.replaced)
+    lh::Log::Error("The save may not survive a crash: " + result.error);
+  else if (lh::Storage::Exists(path))
+    lh::Log::Error("Progress not saved, the old save is kept: " + result.error);
+  else
+    lh::Log::Error("Progress not saved: " + result.error);
+  return false;
+}
+
+// Moves a damaged save aside, never over an earlier one, and says so. When it cannot be moved
+// it must never be written over: the session turns read-only.
+bool KeepAside(lh::Storage& storage, const std::string& path, const std::string& why, const char* then) {
+  std::string error;
+  if (auto aside = lh::Storage::MoveAside(path, path + ".damaged", &error)) {
+    lh::Log::Error(lh::Concat("The save file ", path, " cannot be read (", why, "); kept it as ", *aside, then));
+    return true;
+  }
+  storage.EnterReadOnly(lh::Concat("The save file ", path, " cannot be read (", why, ") nor moved aside (", error,
+                                   "): it is left as it is, and progress will not be saved this session"));
+  return false;
 }
 
 }  // namespace
 
 std::string SaveSystem::SavePath() {
-  lh::World* world = lh::World::Current();
-  std::string dir = world ? world->GetStorage().DataDirectory() : std::string(".");
-  return dir + "/player.fun";
+  lh::Storage* storage = Session();
+  return (storage ? storage->DataDirectory() : std::string(".")) + "/player.fun";
 }
 
-void SaveSystem::Write(PlayerData data, const std::string& path) {
-  // Until the customization screen has been shown its lists are empty: keep the skins
-  // already stored rather than writing "nothing bought" over them.
-  if (!UI_Customizations::StaticsLoaded() && lh::Storage::Exists(path)) {
-    if (auto stored = ReadRecord(path, nullptr)) {
-      data.templatesBought = stored->templatesBought;
-      data.templateEquipped = stored->templateEquipped;
+std::string SaveSystem::ReadOnlyReason() {
+  lh::Storage* storage = Session();
+  return storage ? storage->ReadOnlyReason() : std::string("There is no data directory");
+}
+
+bool SaveSystem::SavePlayer(const PlayerData& record, SaveFields keepStored) {
+  lh::Storage* storage = Session();
+  if (!storage) {
+    lh::Log::Error("Progress not saved: there is no data directory");
+    return false;
+  }
+  if (!storage->Writable()) return false;  // said once, when the session turned read-only
+  const std::string path = SavePath();
+  PlayerData data = record;
+  if (!keepStored.Empty()) {
+    Stored stored = ReadStored(path);
+    switch (stored.found) {
+      case Found::Record:
+        BringIntoRange(stored.data, record);  // said when it was loaded
+        CopyFields(data, stored.data, keepStored);
+        break;
+      case Found::Missing:
+        break;  // nothing stored to keep
+      case Found::Damaged:
+        if (!KeepAside(*storage, path, stored.why, "")) return false;
+        break;
+      case Found::Unreadable:
+        lh::Log::Error(lh::Concat("Progress not saved, the old save is kept: it cannot be read to keep what the game "
+                                  "has not loaded yet (",
+                                  stored.why, ")"));
+        return false;
     }
   }
-  std::vector<uint8_t> bytes = EncodePlayerData(data);
-  lh::IoResult result = lh::Storage::ReplaceAtomically(path, bytes);
-  if (!result) lh::Log::Error("Progress not saved, the old save is kept: " + result.error);
+  return Write(path, data);
 }
 
-void SaveSystem::SavePlayer(const MainPlayer* player) {
-  if (!player) {
-    // Nothing to build a record from; writing defaults would wipe the player's progress.
-    lh::Log::Error("Progress not saved: there is no main player");
-    return;
+LoadedRecord SaveSystem::LoadPlayer(const PlayerData& starting) {
+  lh::Storage* storage = Session();
+  if (!storage) {
+    lh::Log::Error("There is no data directory: playing from the starting values");
+    return {starting, false};
   }
-  Write(PlayerData::FromGame(*player), SavePath());
-}
-
-PlayerData SaveSystem::StartAfresh(const std::string& path, bool write) {
-  // A player with the starting values, on no scene object (so its cooldown reads 1.3).
-  MainPlayer detached;
-  detached.SetCash(0);
-  detached.SetRank(0);
-  detached.SetExtraMoneyMultiplier(1);
-  detached.maxHitPoints = 100;
-  detached.SetTemplateEquipped(-1);
-  detached.SetTempArray(0);
-  PlayerData data = PlayerData::FromGame(detached);
-  if (write) Write(data, path);
-  return data;
-}
-
-PlayerData SaveSystem::LoadPlayer() {
-  std::string path = SavePath();
-  if (!lh::Storage::Exists(path)) {
-    PlayerData data = StartAfresh(path, true);
-    lh::Log::Error("Loading failed file not found in " + path);
-    return data;
+  const std::string path = SavePath();
+  Stored stored = ReadStored(path);
+  switch (stored.found) {
+    case Found::Record:
+      for (const OutOfRange& change : BringIntoRange(stored.data, starting))
+        lh::Log::Error(lh::Concat("The save file's ", change.field, " of ", change.was, " is out of range: using ",
+                                  change.now));
+      return {stored.data, false};
+    case Found::Missing:
+      if (storage->Writable()) Write(path, starting);
+      lh::Log::Error("Loading failed file not found in " + path);
+      return {starting, true};
+    case Found::Damaged:
+      if (!storage->Writable()) break;
+      if (!KeepAside(*storage, path, stored.why, " and started a new one")) return {starting, false};
+      Write(path, starting);
+      return {starting, true};
+    case Found::Unreadable:
+      if (storage->Writable()) {
+        storage->EnterReadOnly(lh::Concat("The save file ", path, " cannot be read (", stored.why,
+                                          "): it is left as it is, and progress will not be saved this session"));
+        return {starting, false};
+      }
+      break;
   }
-  std::string why;
-  if (auto data = ReadRecord(path, &why)) return *data;
-  // Unreadable: keep it aside (never over an earlier one) and start a new save.
-  std::string moveError;
-  auto aside = lh::Storage::MoveAside(path, path + ".damaged", &moveError);
-  if (aside)
-    lh::Log::Error(lh::Concat("The save file ", path, " cannot be read (", why, "); kept it as ", *aside,
-                              " and started a new one"));
-  else
-    lh::Log::Error(lh::Concat("The save file ", path, " cannot be read (", why, ") nor moved aside (", moveError,
-                              "); playing from the starting values"));
-  // When it could not be moved, the unreadable file is still in place: never write over it.
-  return StartAfresh(path, aside.has_value());
+  // Already read-only: nothing may be moved or written, so the file stays as it is.
+  if (storage->ReadOnlyReason().find(path) == std::string::npos)  // unless that line named it already
+    storage->ErrorOnce(lh::Concat("The save file ", path, " cannot be read (", stored.why,
+                                  "); it is left as it is, playing from the starting values"));
+  return {starting, false};
 }

@@ -149,11 +149,6 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-  auto it = std::find_if(fired_.begin(), fired_.end(), [&](auto& f) { return f.first == name; });
-  if (it == fired_.end())
-    fired_.emplace_back(std::string(name), 1);
-  else
-    ++it->second;
   for (size_t i = 0; i < clips.size(); ++i) {
     if (clips[i].trigger == name) {
       current_ = static_cast<int>(i);
@@ -163,12 +158,6 @@ void Animator::SetTrigger(std::string_view name) {
       return;
     }
   }
-}
-
-int Animator::TriggerCount(std::string_view name) const {
-  for (auto& [trigger, count] : fired_)
-    if (trigger == name) return count;
-  return 0;
 }
 
 const SpriteRef* Animator::Frame() const {

@@ -148,8 +148,6 @@ class Animator : public Component, public Ticking {
   // Fires a trigger: plays the clip that answers to it, if any.
   void SetTrigger(std::string_view name);
   bool HasParameter(std::string_view name) const;
-  // How often a trigger was fired (for tests).
-  int TriggerCount(std::string_view name) const;
 
   // The look of the running clip, applied by the backend on top of the object's own.
   bool Playing() const { return current_ >= 0; }
@@ -163,7 +161,6 @@ class Animator : public Component, public Ticking {
  private:
   void Apply();
 
-  std::vector<std::pair<std::string, int>> fired_;
   int current_ = -1;
   float clipTime_ = 0.0f;
   glm::vec3 scale_{1.0f};

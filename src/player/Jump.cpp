@@ -4,7 +4,7 @@
 
 #include "audio/AudioManager.h"
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "platform/Rendering.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -47,7 +47,7 @@ void Jump::OnCreate() {
 void Jump::OnStart() { LoadPlayer(); }
 
 void Jump::LoadPlayer() {
-  float saved = SaveSystem::LoadPlayer().superJumpCooldown;
+  float saved = GameRecord::Load(SaveField::superJumpCooldown, *this).superJumpCooldown;
   // Widened to double: a stored single-precision 1.3 (1.29999995) is accepted.
   double c = saved;
   if (c > 0.0 && c < 1.3) {

@@ -1,7 +1,7 @@
 #include "shop/UI_Customizations.h"
 
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/SceneObject.h"
@@ -52,7 +52,7 @@ void UI_Customizations::OnCreate() {
 void UI_Customizations::OnStart() {
   if (!shopCustomer) shopCustomer = GameManager::MainPlayer();  // the game manager came after the screen
   templatesBought.insert(templatesBought.end(), kSkinCount, -1);
-  PlayerData saved = SaveSystem::LoadPlayer();
+  PlayerData saved = GameRecord::Load();
   templateEquipped = saved.templateEquipped;
   for (int32_t i = 0; i < kSkinCount; ++i)
     if (saved.templatesBought[i] == i) templatesBought[i] = i;

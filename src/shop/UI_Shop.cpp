@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -258,7 +258,7 @@ void UI_Shop::ShowRow(int32_t row, float dt) {
 }
 
 void UI_Shop::PlayerInventroy() {
-  PlayerData saved = SaveSystem::LoadPlayer();
+  PlayerData saved = GameRecord::Load();
   const MainPlayer* player = GameManager::MainPlayer();
 
   // Every test that holds turns its mark green; the last one decides the price and picture.

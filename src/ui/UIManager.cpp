@@ -1,7 +1,7 @@
 #include "ui/UIManager.h"
 
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
+#include "gameflow/GameRecord.h"
 #include "player/MainPlayer.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -120,7 +120,7 @@ void UIManager::ShowShopMenu(bool value) {
   if (!mainMenu) return;  // the shop opens from the main menu only
   mainMenu->SetActive(false);
   if (endMenu) endMenu->SetActive(false);
-  SaveSystem::SavePlayer(GameManager::MainPlayer());
+  GameRecord::Save(GameManager::MainPlayer());
   if (backGround) backGround->SetActive(true);
   if (shopMenu) shopMenu->SetActive(true);
 }
@@ -179,7 +179,7 @@ void UIManager::OnStart() {
 }
 
 void UIManager::LoadUI() {
-  PlayerData data = SaveSystem::LoadPlayer();
+  PlayerData data = GameRecord::Load(GameRecord::kSettings, *this);
   maxTime = data.InvincibilityTime;
   soundOnOff = data.sounds;
   SetVolume(data.volume);
@@ -197,7 +197,7 @@ void UIManager::ShowMenusOnStart() {
 void UIManager::ShowControlsMenu(bool show) {
   if (!controlsMenu) return;
   controlsMenu->SetActive(show);
-  SaveSystem::SavePlayer(GameManager::MainPlayer());
+  GameRecord::Save(GameManager::MainPlayer());
 }
 
 void UIManager::ShowInstructionsMenu(bool show) {

@@ -5,8 +5,8 @@
 #include "audio/AudioManager.h"
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
-#include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -136,11 +136,8 @@ TEST_F(Flow, ARunEndsOnceWhenTheHitPointsReachZeroAndItIsALoss) {
 }
 
 TEST_F(Flow, HitPointsOfZeroEndTheGameEvenBeforeTheFirstRun) {
-  PlayerData zero = SaveSystem::LoadPlayer();
-  zero.maxHitPoints = 0;
-  ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(zero)));
   Build("STAGE_INIT");
-  EXPECT_EQ(player->HitPoints(), 0);
+  player->SetHitPoints(0);  // (a save cannot give 0: loading brings maxHitPoints to at least 1)
   Step();
   EXPECT_EQ(gm->GameStage(), GameStages::STAGE_END);
 }
@@ -159,7 +156,7 @@ TEST_F(Flow, RestartStartsANewRunFromScratchAndSavesFirst) {
   EXPECT_EQ(gm->GameStage(), GameStages::STAGE_1);
   EXPECT_EQ(gm->GameScore(), 0);
   EXPECT_EQ(gm->GameTime(), 0.0f);
-  PlayerData saved = SaveSystem::LoadPlayer();
+  PlayerData saved = GameRecord::Load();
   EXPECT_FLOAT_EQ(saved.superJumpCooldown, 0.8f);  // saved as the run left it, before the reset
   EXPECT_FLOAT_EQ(jump.superJumpCooldown, 1.0f);
   EXPECT_EQ(saved.money, 321);
@@ -235,11 +232,11 @@ TEST_F(Flow, QuitAsksTheProgramToEndAndSaves) {
   MainPlayer::cash = 77;
   GameManager::GameQuit();
   EXPECT_TRUE(world.QuitRequested());
-  EXPECT_EQ(SaveSystem::LoadPlayer().money, 77);
+  EXPECT_EQ(GameRecord::Load().money, 77);
 }
 
 TEST_F(Flow, TheSaveAppliedAfterThePlayersCreationSurvivesIt) {
-  PlayerData saved = SaveSystem::LoadPlayer();
+  PlayerData saved = GameRecord::Load();
   saved.extraMoneyMultiplier = 3;
   saved.maxHitPoints = 160;
   saved.money = 5000;

@@ -7,10 +7,10 @@
 
 #include "combat/Damage.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/GameRecord.h"
 #include "gameflow/WorldSettingsStuct.h"
 #include "movement/MoveInDirection.h"
 #include "persistence/NrbfCodec.h"
-#include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -33,7 +33,7 @@ class GameLevel : public GameTest {
 };
 
 TEST_F(GameLevel, ThePlayerIsCreatedBeforeTheManagerAppliesTheSave) {
-  PlayerData saved = SaveSystem::LoadPlayer();
+  PlayerData saved = GameRecord::Load();
   saved.extraMoneyMultiplier = 4;
   saved.maxHitPoints = 220;
   ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(saved)));

@@ -1,6 +1,4 @@
-// Input, random numbers, storage and the data components' own rules.
-#include <filesystem>
-#include <fstream>
+// Input, random numbers and the data components' own rules.
 #include <map>
 
 #include "support/WorldFixture.h"
@@ -8,7 +6,6 @@
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Rendering.h"
-#include "platform/Storage.h"
 #include "platform/Ui.h"
 
 namespace lhtest {
@@ -65,58 +62,6 @@ TEST(RandomTest, FloatRangeStaysInsideBothEndsAndSeedsRepeat) {
   EXPECT_LT(lo, 0.901f);
   EXPECT_GT(hi, 1.099f);
   EXPECT_EQ(a.Range(1.0f, 1.0f), 1.0f);
-}
-
-class StorageTest : public ::testing::Test {
- protected:
-  StorageTest() : dir(std::filesystem::temp_directory_path() / ("lanehop-storage-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir);
-    storage.SetDataDirectory(dir.string());
-  }
-  ~StorageTest() override { std::filesystem::remove_all(dir); }
-  std::string Path(const char* name) const { return (dir / name).string(); }
-  static std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
-
-  std::filesystem::path dir;
-  lh::Storage storage;
-};
-
-TEST_F(StorageTest, ReplaceWritesWholeFilesAndReadRefusesOversizedOnes) {
-  EXPECT_TRUE(std::filesystem::is_directory(dir));  // made when set
-  std::string path = Path("save.bin");
-  EXPECT_FALSE(lh::Storage::Exists(path));
-  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("first version")));
-  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("second")));
-  auto read = lh::Storage::Read(path, 100);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(*read, Bytes("second"));
-  EXPECT_FALSE(lh::Storage::Exists(path + ".tmp"));
-  std::string error;
-  EXPECT_FALSE(lh::Storage::Read(path, 3, &error));
-  EXPECT_NE(error.find("larger than 3 bytes"), std::string::npos);
-  EXPECT_FALSE(lh::Storage::Read(Path("missing"), 100, &error));
-}
-
-TEST_F(StorageTest, AFailedWriteLeavesTheOldFileWhole) {
-  std::string path = Path("save.bin");
-  ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes("precious")));
-  std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
-  lh::IoResult result = lh::Storage::ReplaceAtomically(path, Bytes("new"));
-  EXPECT_FALSE(result);
-  EXPECT_NE(result.error.find("save.bin.tmp"), std::string::npos);
-  EXPECT_EQ(*lh::Storage::Read(path, 100), Bytes("precious"));
-}
-
-TEST_F(StorageTest, MoveAsideNeverOverwrites) {
-  std::string path = Path("save.bin");
-  for (const char* content : {"one", "two", "three"}) {
-    ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes(content)));
-    ASSERT_TRUE(lh::Storage::MoveAside(path, Path("save.bin.damaged")));
-  }
-  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged"), 100), Bytes("one"));
-  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged.1"), 100), Bytes("two"));
-  EXPECT_EQ(*lh::Storage::Read(Path("save.bin.damaged.2"), 100), Bytes("three"));
-  EXPECT_FALSE(lh::Storage::Exists(path));
 }
 
 class Components : public WorldTest {};

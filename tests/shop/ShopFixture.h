@@ -11,6 +11,7 @@
 
 #include "gameflow/GameManager.h"
 #include "persistence/NrbfCodec.h"
+#include "gameflow/GameRecord.h"
 #include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
 #include "player/Jump.h"
@@ -25,7 +26,7 @@ class ShopTest : public GameTest {
 
   // Changes the save file (the starting record when there is none) before the game reads it.
   void Save(const std::function<void(PlayerData&)>& change) {
-    PlayerData d = SaveSystem::LoadPlayer();
+    PlayerData d = GameRecord::Load();
     change(d);
     ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(d)));
   }

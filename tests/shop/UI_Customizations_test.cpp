@@ -141,7 +141,9 @@ TEST_F(Skins, ButtonsItCannotUseAndAWornSkinThatIsNoneAreReportedAndChangeNothin
   skins->Buy(9);  // before the first showing
   EXPECT_TRUE(log.Contains("before its first showing"));
   ShowScreen();
-  EXPECT_TRUE(log.Contains("wears skin 12"));
+  // The loader already brings a worn skin that is none back to "none worn", with its line.
+  EXPECT_TRUE(log.Contains("templateEquipped of 12 is out of range"));
+  EXPECT_EQ(UI_Customizations::templateEquipped, -1);
   EXPECT_EQ(Worn(), "hero");
   for (int index : {10, -1}) {
     skins->Buy(index);

@@ -12,6 +12,7 @@
 #include "combat/Enemy.h"
 #include "gameflow/GameClasses.h"
 #include "persistence/NrbfCodec.h"
+#include "gameflow/GameRecord.h"
 #include "persistence/SaveSystem.h"
 #include "platform/Storage.h"
 #include "player/PlayerMovement.h"
@@ -57,7 +58,7 @@ TEST_F(UiTest, TheStartHookShowsTheMenuOrTheRunAndAppliesTheSavedSettings) {
     lh::World w;  // a world of its own, as each launch has
     w.GetStorage().SetDataDirectory(dataDir.string());
     w.GetAssets().SetRoot(world.GetAssets().Root());
-    PlayerData saved = SaveSystem::LoadPlayer();
+    PlayerData saved = GameRecord::Load();
     saved.InvincibilityTime = 5.0f;
     saved.sounds = false;
     saved.volume = 0.3f;
@@ -158,14 +159,14 @@ TEST_F(UiTest, TheSettingsScreenSavesWhenItOpensAndClosesAndTheShopWhenItOpens) 
       {"ShowShopMenu(false)", [&] { ui->ShowShopMenu(false); }, 0},
   };
   for (const Case& c : cases) {
-    int before = SaveSystem::LoadPlayer().money;
+    int before = GameRecord::Load().money;
     MainPlayer::cash = before + 1;
     SaveCounter saves(dataDir);
     c.run();
     EXPECT_EQ(saves.Count(), c.saves) << c.op;
-    EXPECT_EQ(SaveSystem::LoadPlayer().money, c.saves ? before + 1 : before) << c.op;
+    EXPECT_EQ(GameRecord::Load().money, c.saves ? before + 1 : before) << c.op;
   }
-  EXPECT_FALSE(SaveSystem::LoadPlayer().sounds);  // the settings' Back saved the switch
+  EXPECT_FALSE(GameRecord::Load().sounds);  // the settings' Back saved the switch
 }
 
 TEST_F(UiTest, TheShopDoesNotOpenWithoutAMainMenu) {
@@ -333,7 +334,7 @@ class BackToTheMenu : public UiTest {
       ui->ShowMainMenuFromRun();
       EXPECT_EQ(saves.Count(), 1);
     }
-    EXPECT_EQ(SaveSystem::LoadPlayer().money, 4321);
+    EXPECT_EQ(GameRecord::Load().money, 4321);
     EXPECT_EQ(gm->GameStage(), GameStages::STAGE_INIT);
     EXPECT_EQ(gm->GameScore(), 0);
     EXPECT_FALSE(EnemySpawner::enemy1);
