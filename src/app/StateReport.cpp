@@ -11,9 +11,23 @@
 #include "platform/World.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
+#include "shop/UI_Customizations.h"
+#include "shop/UI_Shop.h"
 #include "ui/UIManager.h"
 
 namespace lh::app {
+
+namespace {
+
+// Whether the level has a T, shown or hidden (the shop screens are hidden most of the time).
+template <class T>
+bool InLevel(World& world) {
+  bool found = false;
+  world.ForEach<T>([&](T& t) { found = found || !t.Object().IsTemplate(); }, /*includeInactive=*/true);
+  return found;
+}
+
+}  // namespace
 
 void ErrorLines::Add(std::string_view line) {
   if (kept_.size() >= kKept) {
@@ -53,6 +67,8 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     report["volume"] = UIManager::GetVolume();
   }
   if (Jump* jump = world.FindFirst<Jump>()) report["superJumpCooldown"] = jump->superJumpCooldown;
+  if (InLevel<UI_Customizations>(world)) report["equippedSkin"] = UI_Customizations::WornSkin();
+  if (InLevel<UI_Shop>(world) && GameManager::MainPlayer()) report["shopTiers"] = UI_Shop::TiersBought();
   // Every live scene object, counted by name (templates are not in the level).
   std::map<std::string, int> counts;
   std::vector<SceneObject*> roots, pending;

@@ -10,6 +10,7 @@
 #include "platform/World.h"
 #include "player/MainPlayer.h"
 #include "player/PlayerMovement.h"
+#include "shop/UI_Customizations.h"
 #include "spawning/EnemySpawner.h"
 #include "ui/UIManager.h"
 
@@ -67,6 +68,7 @@ void GameManager::LoadPlayer() {
   p->SetHitPoints(data.maxHitPoints);  // a run starts with full hit points
   p->SetExtraMoneyMultiplier(data.extraMoneyMultiplier);
   ::MainPlayer::highscore = data.highScore;
+  UI_Customizations::WearStoredSkin(*p, data);  // the skin bought and worn shows from the first run on
 }
 
 void GameManager::OnStart() {

@@ -5,10 +5,30 @@
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/SceneObject.h"
+#include "platform/World.h"
 #include "platform/Ui.h"
 #include "player/MainPlayer.h"
 
-void UI_Customizations::Authored(lh::Fields& f) { f("customizeButtons", customizeButtons); }
+void UI_Customizations::Authored(lh::Fields& f) {
+  f("customizeButtons", customizeButtons);
+  f("feedbackSource", feedbackSource);
+  f("boughtSound", boughtSound);
+  f("refusedSound", refusedSound);
+  f("affordableColor", affordableColor);
+  f("unaffordableColor", unaffordableColor);
+  f("refusedColor", refusedColor);
+  f("equippedColor", equippedColor);
+  f("wornCardColor", wornCardColor);
+}
+
+namespace {
+
+lh::SceneObject* Child(const lh::Transform* parent, std::string_view name) {
+  const lh::Transform* child = parent ? parent->Find(name) : nullptr;
+  return child ? &child->Object() : nullptr;
+}
+
+}  // namespace
 
 IShopCustomer* UI_Customizations::ShopCustomer() const {
   return dynamic_cast<IShopCustomer*>(shopCustomer.Get());
@@ -18,13 +38,19 @@ void UI_Customizations::OnCreate() {
   shopCustomer = GameManager::MainPlayer();
   container = GetTransform().Find("container");
   if (container) customizeItemTemplate = container->Find("shopItemTemplate");
-  for (int32_t i = 0; i < kSkinCount; ++i)
+  for (int32_t i = 0; i < kSkinCount; ++i) {
     SetCaption(i, std::to_string(Item::GetCustomizationCost(Item::GetCustomizationCostIndex(i))));
+    shakes_[i].Bind(Caption(i));
+    const lh::Transform* button = static_cast<size_t>(i) < customizeButtons.size() ? customizeButtons[i].Get() : nullptr;
+    const lh::Image* card = button ? button->Object().GetComponent<lh::Image>() : nullptr;
+    cardColors_[i] = card ? card->color : lh::colors::kWhite;
+  }
   templatesBought.reserve(kSkinCount);
   Hide();
 }
 
 void UI_Customizations::OnStart() {
+  if (!shopCustomer) shopCustomer = GameManager::MainPlayer();  // the game manager came after the screen
   templatesBought.insert(templatesBought.end(), kSkinCount, -1);
   PlayerData saved = GameRecord::Load();
   templateEquipped = saved.templateEquipped;
@@ -48,11 +74,15 @@ bool UI_Customizations::Usable(int32_t index) const {
   return true;
 }
 
-void UI_Customizations::SetCaption(int32_t index, const std::string& text) {
-  if (index < 0 || static_cast<size_t>(index) >= customizeButtons.size()) return;
+lh::RichTextLabel* UI_Customizations::Caption(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= customizeButtons.size()) return nullptr;
   const lh::Transform* button = customizeButtons[index].Get();
   const lh::Transform* caption = button ? button->Find("costText") : nullptr;
-  if (auto* label = caption ? caption->Object().GetComponent<lh::RichTextLabel>() : nullptr) label->text = text;
+  return caption ? caption->Object().GetComponent<lh::RichTextLabel>() : nullptr;
+}
+
+void UI_Customizations::SetCaption(int32_t index, const std::string& text) {
+  if (lh::RichTextLabel* label = Caption(index)) label->text = text;
 }
 
 void UI_Customizations::Dress(int32_t index) {
@@ -93,8 +123,11 @@ void UI_Customizations::Buy(int32_t index) {
   }
   if (!TryBuyItem(Item::GetCustomizationCostIndex(index))) {
     EquipItem(index);  // still not bought: changes nothing
+    shakes_[index].Start();
+    shop_feedback::Play(feedbackSource.Get(), refusedSound);
     return;
   }
+  shop_feedback::Play(feedbackSource.Get(), boughtSound);
   templatesBought[index] = index;
   // The old caption is blanked first, so the new one reads "Equipped" whatever the old one was.
   if (templateEquipped != -1) SetCaption(templateEquipped, blank);
@@ -108,4 +141,32 @@ void UI_Customizations::EquipItem(int32_t index) {
   Dress(index);
   SetCaption(index, equipped);
   templateEquipped = index;
+}
+
+void UI_Customizations::OnFrame() {
+  if (!StaticsLoaded()) return;
+  float dt = GetWorld().GetTime().Delta();
+  for (int32_t i = 0; i < kSkinCount; ++i) {
+    if (static_cast<size_t>(i) >= customizeButtons.size() || !customizeButtons[i]) continue;
+    const lh::Transform* button = customizeButtons[i].Get();
+    bool bought = templatesBought[i] == i;
+    bool worn = templateEquipped == i;
+    shop_feedback::SetActive(Child(button, "coin"), !bought);
+    shop_feedback::SetActive(Child(button, "owned"), bought && !worn);
+    if (auto* card = button->Object().GetComponent<lh::Image>()) card->color = worn ? wornCardColor : cardColors_[i];
+    bool refusing = shakes_[i].Update(dt);
+    lh::RichTextLabel* caption = Caption(i);
+    if (!caption) continue;
+    bool affordable = MainPlayer::cash >= Item::GetCustomizationCost(Item::GetCustomizationCostIndex(i));
+    caption->color = refusing ? refusedColor : worn ? equippedColor : affordable ? affordableColor : unaffordableColor;
+  }
+}
+
+void UI_Customizations::WearStoredSkin(MainPlayer& player, const PlayerData& saved) {
+  if (StaticsLoaded()) return;  // the screen has read the save already and dresses the character itself
+  int32_t worn = saved.templateEquipped;
+  bool bought = worn >= 0 && worn < kSkinCount && saved.templatesBought[worn] == worn;
+  storedSkinWorn = bought ? worn : -1;
+  if (!bought) return;
+  if (auto* sprite = player.GetComponent<lh::SpriteDisplay>()) sprite->sprite = Item::GetCustomizationSpriteIndex(worn);
 }

@@ -4,15 +4,23 @@
 // screen reads them back at its first showing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
 #include "shop/IShopCustomer.h"
 #include "shop/Item.h"
+#include "shop/ShopFeedback.h"
+
+class MainPlayer;
+struct PlayerData;
 
 class UI_Customizations : public lh::Behaviour {
  public:
@@ -28,11 +36,33 @@ class UI_Customizations : public lh::Behaviour {
   lh::Ref<lh::Transform> container;              // child "container", found at creation
   lh::Ref<lh::Transform> customizeItemTemplate;  // child "shopItemTemplate" of the container
   std::vector<lh::Ref<lh::Transform>> customizeButtons;  // authored: the ten buttons by position
-  // The buyer (the main player), bound at creation. A handle: a destroyed player leaves no buyer.
+  // The buyer (the main player), bound at creation, or at the first showing when the game
+  // manager comes later in the level. A handle: a destroyed player leaves no buyer.
   lh::Ref<lh::Component> shopCustomer;
+
+  // --- The looks of the buttons (authored) ---
+  // A button's own image is its card, tinted wornCardColor while its skin is worn. Besides
+  // "costText" a button may have "coin" (by the price, until bought) and "owned" (on a bought
+  // skin that is not worn).
+  lh::Ref<lh::AudioChannel> feedbackSource;  // plays the two sounds below
+  lh::SoundRef boughtSound;                  // a skin bought
+  lh::SoundRef refusedSound;                 // a skin too dear
+  lh::Color affordableColor = shop_feedback::kAffordable;
+  lh::Color unaffordableColor = shop_feedback::kUnaffordable;
+  lh::Color refusedColor = shop_feedback::kRefused;
+  lh::Color equippedColor = shop_feedback::kGood;
+  lh::Color wornCardColor{0.173f, 0.49f, 0.306f, 1.0f};  // #2C7D4E
 
   // Whether the statics hold the real state yet (the screen has been shown once).
   static bool StaticsLoaded() { return templatesBought.size() >= kSkinCount; }
+
+  // The skin worn from launch: the one the save has on, when it is bought there. Until the
+  // screen's first showing the statics say "nothing worn", so the game manager's load puts it
+  // on the character here; the screen takes over at its first showing.
+  static void WearStoredSkin(MainPlayer& player, const PlayerData& saved);
+  // The button position of the skin the character wears: the screen's once it has started,
+  // before that the one put on from the save (-1 for none).
+  static int32_t WornSkin() { return StaticsLoaded() ? templateEquipped : storedSkinWorn; }
 
   IShopCustomer* ShopCustomer() const;
 
@@ -42,6 +72,9 @@ class UI_Customizations : public lh::Behaviour {
   // Start hook (the first showing): the bought and worn skins from the save, the captions
   // brought in line with them, and the character dressed in the skin worn.
   void OnStart() override;
+  // Frame step, while the screen shows: each card shows whether its skin is worn, bought, or
+  // can be paid for, and a refusal when it could not.
+  void OnFrame() override;
 
   void Hide();
   // The button at `index`: wears the skin when it is bought, else buys and wears it when the
@@ -58,11 +91,18 @@ class UI_Customizations : public lh::Behaviour {
   static void ResetStatics() {
     templatesBought.clear();
     templateEquipped = -1;
+    storedSkinWorn = -1;
   }
 
  private:
+  static inline int32_t storedSkinWorn = -1;  // put on from the save before the first showing
+
   // Whether `index` is a button position of a started screen (logs when it is not).
   bool Usable(int32_t index) const;
   void SetCaption(int32_t index, const std::string& text);
   void Dress(int32_t index);
+  lh::RichTextLabel* Caption(int32_t index) const;
+
+  std::array<PriceShake, kSkinCount> shakes_;      // one per caption
+  std::array<lh::Color, kSkinCount> cardColors_{};  // each card's authored colour
 };

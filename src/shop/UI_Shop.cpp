@@ -6,6 +6,7 @@
 #include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/World.h"
 #include "platform/Ui.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -16,6 +17,14 @@ namespace {
 using ItemType = Item::ItemType;
 
 const lh::Color kBoughtGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr std::string_view kMarks[4] = {"Teir1", "Teir2", "Teir3", "Teir4"};
+// What a row shows once each tier is bought: the next tier, and the last again after it.
+constexpr ItemType kShowsAfter[4][4] = {
+    {ItemType::ExtraHealth_2, ItemType::ExtraHealth_3, ItemType::ExtraHealth_4, ItemType::ExtraHealth_4},
+    {ItemType::ExtraMoney_2, ItemType::ExtraMoney_3, ItemType::ExtraMoney_4, ItemType::ExtraMoney_4},
+    {ItemType::Invincibility_2, ItemType::Invincibility_3, ItemType::Invincibility_4, ItemType::Invincibility_4},
+    {ItemType::SuperJumpCooldown_2, ItemType::SuperJumpCooldown_3, ItemType::SuperJumpCooldown_4,
+     ItemType::SuperJumpCooldown_4}};
 
 template <class T>
 T* ChildComponent(const lh::Transform* parent, std::string_view name) {
@@ -24,9 +33,55 @@ T* ChildComponent(const lh::Transform* parent, std::string_view name) {
   return child ? child->Object().GetComponent<T>() : nullptr;
 }
 
+lh::SceneObject* Child(const lh::Transform* parent, std::string_view name) {
+  const lh::Transform* child = parent ? parent->Find(name) : nullptr;
+  return child ? &child->Object() : nullptr;
+}
+
+const Jump* PlayerJump() {
+  const MainPlayer* player = GameManager::MainPlayer();
+  return player ? player->GetComponent<Jump>() : nullptr;
+}
+
+// The restore's four tests of each family on one value, in tier order: which marks are green.
+using Held = std::array<bool, 4>;
+Held HealthHeld(int32_t hp) { return {hp > 100, hp > 120, hp > 210, hp > 260}; }
+Held MoneyHeld(int32_t multiplier) { return {multiplier > 1, multiplier > 2, multiplier > 3, multiplier > 4}; }
+Held InvincibilityHeld(float seconds) { return {seconds > 3.0f, seconds > 4.0f, seconds > 5.0f, seconds > 6.0f}; }
+// Single-precision for the first three, double precision for the last.
+Held SuperJumpHeld(float cooldown) {
+  return {cooldown < 1.3f, cooldown < 1.25f, cooldown < 1.2f, static_cast<double>(cooldown) < 1.12};
+}
+
+// The restore's reading of the live values, row by row; nothing held without a player.
+Held LiveHeld(int32_t row) {
+  const MainPlayer* player = GameManager::MainPlayer();
+  const Jump* jump = PlayerJump();
+  switch (row) {
+    case UI_Shop::kHealthRow:
+      return player ? HealthHeld(player->GetMaxHitPoints()) : Held{};
+    case UI_Shop::kMoneyRow:
+      return MoneyHeld(MainPlayer::extraMoneyMultiplier);
+    case UI_Shop::kInvincibilityRow:
+      return InvincibilityHeld(UIManager::maxTime);
+    case UI_Shop::kSuperJumpRow:
+      return jump ? SuperJumpHeld(jump->superJumpCooldown) : Held{};
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
-void UI_Shop::Authored(lh::Fields& f) { f("shopButtons", shopButtons); }
+void UI_Shop::Authored(lh::Fields& f) {
+  f("shopButtons", shopButtons);
+  f("feedbackSource", feedbackSource);
+  f("boughtSound", boughtSound);
+  f("refusedSound", refusedSound);
+  f("affordableColor", affordableColor);
+  f("unaffordableColor", unaffordableColor);
+  f("refusedColor", refusedColor);
+}
 
 IShopCustomer* UI_Shop::ShopCustomer() const { return dynamic_cast<IShopCustomer*>(shopCustomer.Get()); }
 
@@ -35,9 +90,10 @@ void UI_Shop::OnCreate() {
   if (container) shopItemTemplate = container->Find("shopItemTemplate");
   if (!shopItemTemplate) {
     lh::Log::Error("The shop " + Object().Path() + " has no container/shopItemTemplate child");
-    return;
+  } else {
+    shopItemTemplate->Object().SetActive(true);
   }
-  shopItemTemplate->Object().SetActive(true);
+  for (int32_t row = 0; row < 4; ++row) shakes_[row].Bind(ChildComponent<lh::RichTextLabel>(Row(row), "costText"));
 }
 
 void UI_Shop::OnStart() {
@@ -87,70 +143,118 @@ bool UI_Shop::TryBuyItem(ItemType itemType) {
   return true;
 }
 
-void UI_Shop::Buy(int32_t row, ItemType buys, std::string_view mark, ItemType shows) {
-  if (TryBuyItem(buys)) SetParm(row, mark, shows);
-}
-
 // Each family's tier follows the value its purchases produce; a value between the tiers the
 // purchases make (an unexpected start value, a hand-edited save) buys nothing.
+std::optional<UI_Shop::Offer> UI_Shop::OfferOf(int32_t row) const {
+  switch (row) {
+    case kHealthRow: {
+      const MainPlayer* player = GameManager::MainPlayer();
+      if (!player) return std::nullopt;
+      int32_t hp = player->GetMaxHitPoints();
+      if (hp <= 119) return Offer{ItemType::ExtraHealth_1, "Teir1", ItemType::ExtraHealth_2};
+      if (hp <= 139) return Offer{ItemType::ExtraHealth_2, "Teir2", ItemType::ExtraHealth_3};
+      if (hp <= 169) return Offer{ItemType::ExtraHealth_3, "Teir3", ItemType::ExtraHealth_4};
+      if (hp <= 299) return Offer{ItemType::ExtraHealth_4, "Teir4", ItemType::ExtraHealth_4};
+      return std::nullopt;
+    }
+    case kMoneyRow: {
+      int32_t multiplier = MainPlayer::extraMoneyMultiplier;
+      if (multiplier <= 1) return Offer{ItemType::ExtraMoney_1, "Teir1", ItemType::ExtraMoney_2};
+      if (multiplier == 2) return Offer{ItemType::ExtraMoney_2, "Teir2", ItemType::ExtraMoney_3};
+      if (multiplier == 3) return Offer{ItemType::ExtraMoney_3, "Teir3", ItemType::ExtraMoney_4};
+      if (multiplier == 4) return Offer{ItemType::ExtraMoney_4, "Teir4", ItemType::ExtraMoney_4};
+      return std::nullopt;
+    }
+    case kInvincibilityRow: {
+      float seconds = UIManager::maxTime;
+      if (seconds == 3.0f) return Offer{ItemType::Invincibility_1, "Teir1", ItemType::Invincibility_2};
+      if (seconds == 4.0f) return Offer{ItemType::Invincibility_2, "Teir2", ItemType::Invincibility_3};
+      if (seconds == 5.0f) return Offer{ItemType::Invincibility_3, "Teir3", ItemType::Invincibility_4};
+      if (seconds == 6.0f) return Offer{ItemType::Invincibility_4, "Teir4", ItemType::Invincibility_4};
+      return std::nullopt;
+    }
+    case kSuperJumpRow: {
+      const Jump* jump = PlayerJump();
+      if (!jump) return std::nullopt;
+      // Single-precision steps of 0.05 from 1.3 hit 1.25 and 1.2 exactly, then land near 1.15.
+      float cooldown = jump->superJumpCooldown;
+      double wide = cooldown;
+      if (cooldown == 1.3f) return Offer{ItemType::SuperJumpCooldown_1, "Teir1", ItemType::SuperJumpCooldown_2};
+      if (cooldown == 1.25f) return Offer{ItemType::SuperJumpCooldown_2, "Teir2", ItemType::SuperJumpCooldown_3};
+      if (cooldown == 1.2f) return Offer{ItemType::SuperJumpCooldown_3, "Teir3", ItemType::SuperJumpCooldown_4};
+      if (wide > 1.14 && wide < 1.16)
+        return Offer{ItemType::SuperJumpCooldown_4, "Teir4", ItemType::SuperJumpCooldown_4};
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Nothing left to sell and the fourth mark held: a value between tiers is not "bought out".
+bool UI_Shop::BoughtOut(int32_t row) const { return !OfferOf(row) && LiveHeld(row)[3]; }
+
+std::array<int32_t, 4> UI_Shop::TiersBought() {
+  std::array<int32_t, 4> tiers{};
+  for (int32_t row = 0; row < 4; ++row)
+    for (bool held : LiveHeld(row)) tiers[row] += held ? 1 : 0;
+  return tiers;
+}
+
+void UI_Shop::Buy(int32_t row) {
+  std::optional<Offer> offer = OfferOf(row);
+  if (!offer) {
+    if (!BoughtOut(row)) Refuse(row);  // nothing for sale at this value: say so
+    return;
+  }
+  if (!TryBuyItem(offer->buys)) {
+    Refuse(row);
+    return;
+  }
+  SetParm(row, offer->mark, offer->shows);
+  shop_feedback::Play(feedbackSource.Get(), boughtSound);
+}
+
+void UI_Shop::Refuse(int32_t row) {
+  shakes_[row].Start();
+  shop_feedback::Play(feedbackSource.Get(), refusedSound);
+}
 
 void UI_Shop::BuyHealth() {
-  if (!RowMatches(kHealthRow)) return;
-  const MainPlayer* player = GameManager::MainPlayer();
-  if (!player) return;
-  int32_t hp = player->GetMaxHitPoints();
-  if (hp <= 119)
-    Buy(kHealthRow, ItemType::ExtraHealth_1, "Teir1", ItemType::ExtraHealth_2);
-  else if (hp <= 139)
-    Buy(kHealthRow, ItemType::ExtraHealth_2, "Teir2", ItemType::ExtraHealth_3);
-  else if (hp <= 169)
-    Buy(kHealthRow, ItemType::ExtraHealth_3, "Teir3", ItemType::ExtraHealth_4);
-  else if (hp <= 299)
-    Buy(kHealthRow, ItemType::ExtraHealth_4, "Teir4", ItemType::ExtraHealth_4);
+  if (RowMatches(kHealthRow)) Buy(kHealthRow);
 }
 
 void UI_Shop::BuyExtraMoney() {
-  if (!RowMatches(kMoneyRow)) return;
-  int32_t multiplier = MainPlayer::extraMoneyMultiplier;
-  if (multiplier <= 1)
-    Buy(kMoneyRow, ItemType::ExtraMoney_1, "Teir1", ItemType::ExtraMoney_2);
-  else if (multiplier == 2)
-    Buy(kMoneyRow, ItemType::ExtraMoney_2, "Teir2", ItemType::ExtraMoney_3);
-  else if (multiplier == 3)
-    Buy(kMoneyRow, ItemType::ExtraMoney_3, "Teir3", ItemType::ExtraMoney_4);
-  else if (multiplier == 4)
-    Buy(kMoneyRow, ItemType::ExtraMoney_4, "Teir4", ItemType::ExtraMoney_4);
+  if (RowMatches(kMoneyRow)) Buy(kMoneyRow);
 }
 
 void UI_Shop::ButInvincibility() {
-  if (!RowMatches(kInvincibilityRow)) return;
-  float seconds = UIManager::maxTime;
-  if (seconds == 3.0f)
-    Buy(kInvincibilityRow, ItemType::Invincibility_1, "Teir1", ItemType::Invincibility_2);
-  else if (seconds == 4.0f)
-    Buy(kInvincibilityRow, ItemType::Invincibility_2, "Teir2", ItemType::Invincibility_3);
-  else if (seconds == 5.0f)
-    Buy(kInvincibilityRow, ItemType::Invincibility_3, "Teir3", ItemType::Invincibility_4);
-  else if (seconds == 6.0f)
-    Buy(kInvincibilityRow, ItemType::Invincibility_4, "Teir4", ItemType::Invincibility_4);
+  if (RowMatches(kInvincibilityRow)) Buy(kInvincibilityRow);
 }
 
 void UI_Shop::ButSuperJumpCooldown() {
-  if (!RowMatches(kSuperJumpRow)) return;
-  const MainPlayer* player = GameManager::MainPlayer();
-  const Jump* jump = player ? player->GetComponent<Jump>() : nullptr;
-  if (!jump) return;
-  // Single-precision steps of 0.05 from 1.3 hit 1.25 and 1.2 exactly, then land near 1.15.
-  float cooldown = jump->superJumpCooldown;
-  double wide = cooldown;
-  if (cooldown == 1.3f)
-    Buy(kSuperJumpRow, ItemType::SuperJumpCooldown_1, "Teir1", ItemType::SuperJumpCooldown_2);
-  else if (cooldown == 1.25f)
-    Buy(kSuperJumpRow, ItemType::SuperJumpCooldown_2, "Teir2", ItemType::SuperJumpCooldown_3);
-  else if (cooldown == 1.2f)
-    Buy(kSuperJumpRow, ItemType::SuperJumpCooldown_3, "Teir3", ItemType::SuperJumpCooldown_4);
-  else if (wide > 1.14 && wide < 1.16)
-    Buy(kSuperJumpRow, ItemType::SuperJumpCooldown_4, "Teir4", ItemType::SuperJumpCooldown_4);
+  if (RowMatches(kSuperJumpRow)) Buy(kSuperJumpRow);
+}
+
+void UI_Shop::OnFrame() {
+  if (!ShopCustomer()) shopCustomer = GameManager::MainPlayer();  // opened without Show
+  float dt = GetWorld().GetTime().Delta();
+  for (int32_t row = 0; row < 4; ++row) ShowRow(row, dt);
+}
+
+void UI_Shop::ShowRow(int32_t row, float dt) {
+  if (!RowMatches(row)) return;
+  const lh::Transform* r = Row(row);
+  bool out = BoughtOut(row);
+  shop_feedback::SetActive(Child(r, "costText"), !out);
+  shop_feedback::SetActive(Child(r, "coin"), !out);
+  shop_feedback::SetActive(Child(r, "boughtOut"), out);
+  auto* cost = ChildComponent<lh::RichTextLabel>(r, "costText");
+  bool refusing = shakes_[row].Update(dt);
+  if (!cost) return;
+  std::optional<Offer> offer = OfferOf(row);
+  bool affordable = offer && MainPlayer::cash >= Item::GetCost(offer->buys);
+  cost->color = refusing ? refusedColor : affordable ? affordableColor : unaffordableColor;
 }
 
 void UI_Shop::PlayerInventroy() {
@@ -158,45 +262,19 @@ void UI_Shop::PlayerInventroy() {
   const MainPlayer* player = GameManager::MainPlayer();
 
   // Every test that holds turns its mark green; the last one decides the price and picture.
-  struct Test {
-    bool holds;
-    const char* mark;
-    ItemType shows;
-  };
-  auto restore = [this](int32_t row, const Test (&tests)[4]) {
+  auto restore = [this](int32_t row, const Held& held) {
     if (!RowMatches(row)) return;
-    for (const Test& t : tests)
-      if (t.holds) SetParm(row, t.mark, t.shows);
+    for (int32_t tier = 0; tier < 4; ++tier)
+      if (held[tier]) SetParm(row, kMarks[tier], kShowsAfter[row][tier]);
   };
-
-  if (player) {
-    int32_t hp = player->GetMaxHitPoints();
-    restore(kHealthRow, {{hp > 100, "Teir1", ItemType::ExtraHealth_2},
-                         {hp > 120, "Teir2", ItemType::ExtraHealth_3},
-                         {hp > 210, "Teir3", ItemType::ExtraHealth_4},
-                         {hp > 260, "Teir4", ItemType::ExtraHealth_4}});
-  }
-
-  int32_t multiplier = MainPlayer::extraMoneyMultiplier;
-  restore(kMoneyRow, {{multiplier > 1, "Teir1", ItemType::ExtraMoney_2},
-                      {multiplier > 2, "Teir2", ItemType::ExtraMoney_3},
-                      {multiplier > 3, "Teir3", ItemType::ExtraMoney_4},
-                      {multiplier > 4, "Teir4", ItemType::ExtraMoney_4}});
-
-  float seconds = saved.InvincibilityTime;
-  restore(kInvincibilityRow, {{seconds > 3.0f, "Teir1", ItemType::Invincibility_2},
-                              {seconds > 4.0f, "Teir2", ItemType::Invincibility_3},
-                              {seconds > 5.0f, "Teir3", ItemType::Invincibility_4},
-                              {seconds > 6.0f, "Teir4", ItemType::Invincibility_4}});
-
+  if (player) restore(kHealthRow, HealthHeld(player->GetMaxHitPoints()));
+  restore(kMoneyRow, MoneyHeld(MainPlayer::extraMoneyMultiplier));
+  restore(kInvincibilityRow, InvincibilityHeld(saved.InvincibilityTime));
   // Either the live cooldown or the saved one counts; without a jump controller, the saved one.
-  const Jump* jump = player ? player->GetComponent<Jump>() : nullptr;
-  float live = jump ? jump->superJumpCooldown : saved.superJumpCooldown;
-  float stored = saved.superJumpCooldown;
-  auto below = [&](float bound) { return live < bound || stored < bound; };
-  restore(kSuperJumpRow, {{below(1.3f), "Teir1", ItemType::SuperJumpCooldown_2},
-                          {below(1.25f), "Teir2", ItemType::SuperJumpCooldown_3},
-                          {below(1.2f), "Teir3", ItemType::SuperJumpCooldown_4},
-                          {static_cast<double>(live) < 1.12 || static_cast<double>(stored) < 1.12, "Teir4",
-                           ItemType::SuperJumpCooldown_4}});
+  const Jump* jump = PlayerJump();
+  Held live = SuperJumpHeld(jump ? jump->superJumpCooldown : saved.superJumpCooldown);
+  Held stored = SuperJumpHeld(saved.superJumpCooldown);
+  Held either;
+  for (int32_t tier = 0; tier < 4; ++tier) either[tier] = live[tier] || stored[tier];
+  restore(kSuperJumpRow, either);
 }

@@ -4,15 +4,20 @@
 // first starts, from the save), so what the buyer's purchase changes is what the row shows next.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/Assets.h"
+#include "platform/Audio.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
 #include "shop/IShopCustomer.h"
 #include "shop/Item.h"
+#include "shop/ShopFeedback.h"
 
 class UI_Shop : public lh::Behaviour {
  public:
@@ -27,6 +32,23 @@ class UI_Shop : public lh::Behaviour {
   // The buyer (the main player), bound by Show. A handle: a destroyed player leaves no buyer.
   lh::Ref<lh::Component> shopCustomer;
 
+  // --- The looks of the rows (authored) ---
+  // Besides the children the rows need, a row may have "coin" (the picture by the price) and
+  // "boughtOut" (shown in place of the price once the family has all four tiers).
+  lh::Ref<lh::AudioChannel> feedbackSource;  // plays the two sounds below
+  lh::SoundRef boughtSound;                  // a tier bought
+  lh::SoundRef refusedSound;                 // a press that buys nothing: too dear, or nothing for sale
+  lh::Color affordableColor = shop_feedback::kAffordable;
+  lh::Color unaffordableColor = shop_feedback::kUnaffordable;
+  lh::Color refusedColor = shop_feedback::kRefused;
+
+  // What a row sells next: the tier bought, the mark it turns green and what the row shows after.
+  struct Offer {
+    Item::ItemType buys;
+    std::string_view mark;
+    Item::ItemType shows;
+  };
+
   IShopCustomer* ShopCustomer() const;
 
   // Creation hook: finds the container and the item template and activates the template.
@@ -34,6 +56,10 @@ class UI_Shop : public lh::Behaviour {
   // Start hook (the first time the screen is active): the first tier's prices, the rows
   // restored from the player and the save, then the screen hidden.
   void OnStart() override;
+  // Frame step, while the screen shows: the main player is bound as the buyer if the screen was
+  // opened without Show, and each row shows whether its price can be paid, a refusal, or that
+  // the family is bought out.
+  void OnFrame() override;
 
   // Binds the main player as the buyer and shows the screen.
   void Show();
@@ -52,10 +78,23 @@ class UI_Shop : public lh::Behaviour {
   // given) when the buyer cannot pay or there is none.
   bool TryBuyItem(Item::ItemType itemType);
 
+  // The tier a buy operation of `row` would buy now, from the value it reads; none when the
+  // value matches no tier (bought out, or a value the purchases never produce).
+  std::optional<Offer> OfferOf(int32_t row) const;
+  // Whether the family of `row` has every tier: its value is at or past the fourth tier's.
+  bool BoughtOut(int32_t row) const;
+  // The tiers bought per family as the restore reads the player's live values, rows in order.
+  static std::array<int32_t, 4> TiersBought();
+
   void Authored(lh::Fields& f) override;
 
  private:
   lh::Transform* Row(int32_t index) const;
   bool RowMatches(int32_t index) const;
-  void Buy(int32_t row, Item::ItemType buys, std::string_view mark, Item::ItemType shows);
+  // Buys the row's offer; a press that buys nothing is answered with a refusal.
+  void Buy(int32_t row);
+  void Refuse(int32_t row);
+  void ShowRow(int32_t row, float dt);
+
+  std::array<PriceShake, 4> shakes_;  // one per row's "costText"
 };

@@ -9,6 +9,7 @@
 #include "platform/Saturate.h"
 #include "platform/SceneObject.h"
 #include "player/MainPlayer.h"
+#include "ui/SliderBehaviour.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -66,6 +67,8 @@ void ProgressBar::Authored(lh::Fields& f) {
   f("color", color);
   f("barLevelUpSound", barLevelUpSound);
   f("barAudioSource", barAudioSource);
+  f("rankText", rankText);
+  f("filler", filler);
 }
 
 void ProgressBar::OnStart() {
@@ -75,6 +78,24 @@ void ProgressBar::OnStart() {
 void ProgressBar::OnFrame() {
   GetCurrentFill();
   UpdateBar();
+  ShowOnScreen();
+}
+
+void ProgressBar::ShowOnScreen() {
+  if (lh::TextLabel* label = rankText.Get()) label->text = std::to_string(MainPlayer::rank);
+  SliderBehaviour* s = filler.Get();
+  lh::Slider* slider = s ? s->GetComponent<lh::Slider>() : nullptr;
+  if (!slider) return;
+  float fraction = maxinum == minimum ? 0.0f : std::clamp((current - minimum) / (maxinum - minimum), 0.0f, 1.0f);
+  if (std::isfinite(fraction)) {
+    // A level-up starts a new segment lower down: the slider empties and fills again from there.
+    if (fraction < aimed_) slider->SetValue(slider->MinValue());
+    aimed_ = fraction;
+    float target = slider->MinValue() + fraction * (slider->MaxValue() - slider->MinValue());
+    s->IncrementProgress(target - slider->Value());
+  }
+  // The slider steps in its own frame step, after this one: the fill shows where it has got to.
+  if (lh::Image* f = fill.Get()) f->SetFillAmount(slider->NormalizedValue());
 }
 
 void ProgressBar::GetCurrentFill() {

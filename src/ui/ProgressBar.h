@@ -2,6 +2,10 @@
 // score into progress (one unit per 100 points), levels the rank up each time the segment
 // fills, with a sound, and moves on to the next, longer segment. The mask image's fill amount
 // shows the progress within the segment.
+//
+// On screen the bar may also have a label with the rank, and a filling slider that catches up
+// with the mask's amount, with its sparks, each time the bar's screen shows. The bar re-arms
+// itself when its screen hides, so the next run's end is counted whichever control led away.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "platform/Ui.h"
 
 class MainPlayer;
+class SliderBehaviour;
 
 class ProgressBar : public lh::Behaviour {
  public:
@@ -26,11 +31,18 @@ class ProgressBar : public lh::Behaviour {
   lh::Color color = lh::colors::kWhite;
   lh::SoundRef barLevelUpSound;
   lh::Ref<lh::AudioChannel> barAudioSource;
+  lh::Ref<lh::TextLabel> rankText;   // optional: shows the rank
+  // Optional: a slider that fills up to the mask's amount (from empty after a level-up); the
+  // fill image then shows how far it has got.
+  lh::Ref<SliderBehaviour> filler;
 
   // Start hook: reports a bar authored without its player, mask or fill.
   void OnStart() override;
-  // Frame step: draws the fill, then makes the count if the bar is armed.
+  // Frame step: draws the fill, then makes the count if the bar is armed; the rank label and
+  // the filling slider follow.
   void OnFrame() override;
+  // Disable hook (the bar's screen hides: play again, the main menu): re-arms the count.
+  void OnDisable() override { RestartBarCount(); }
 
   void GetCurrentFill();
   // The count, in one go; the bar is spent afterwards whether it counted or not.
@@ -50,8 +62,10 @@ class ProgressBar : public lh::Behaviour {
 
  private:
   void LevelUp();
+  void ShowOnScreen();
 
   // Wider than the score: a count up to the largest score ends one past it.
   int64_t tempCount = 0;
   bool stopCounting = false;
+  float aimed_ = 0.0f;  // where the filling slider was last sent, as a fraction of the segment
 };
