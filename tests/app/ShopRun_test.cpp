@@ -14,40 +14,36 @@ namespace {
 using nlohmann::json;
 
 class ShopRun : public ::testing::Test {
-protected:
-  ShopRun()
-      : scratch(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+ protected:
+  ShopRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report after `frames` frames (or until the script quits) on the scratch
   // data directory.
   json Report(int frames, const std::string &script = "") {
     WriteFile(scratch / "input.txt", script);
     std::string path = (scratch / "state.json").string();
-    ProcessResult r =
-        RunGame({"--headless", "--frames", std::to_string(frames), "--input",
-                 (scratch / "input.txt").string(), "--state-out", path},
-                scratch);
+    ProcessResult r = RunGame({"--headless", "--frames", std::to_string(frames), "--input",
+                               (scratch / "input.txt").string(), "--state-out", path},
+                              scratch);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return json::parse(ReadFile(path), nullptr, false);
   }
   PlayerData Saved() {
     std::string bytes = ReadFile(scratch / "data/player.fun");
-    PlayerDataReadResult r = DecodePlayerData(
-        {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    PlayerDataReadResult r = DecodePlayerData({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
     EXPECT_TRUE(r.data) << r.error;
     return r.data.value_or(PlayerData{});
   }
   // A first launch writes the starting save; `edit` then changes it as a
   // player's progress would.
-  template <class Edit> void StartFrom(Edit edit) {
+  template <class Edit>
+  void StartFrom(Edit edit) {
     std::filesystem::remove_all(scratch / "data");
     Report(2);
     PlayerData d = Saved();
     edit(d);
     std::vector<uint8_t> bytes = EncodePlayerData(d);
-    WriteFile(scratch / "data/player.fun",
-              std::string(bytes.begin(), bytes.end()));
+    WriteFile(scratch / "data/player.fun", std::string(bytes.begin(), bytes.end()));
   }
 
   ScratchDir scratch;
@@ -62,13 +58,12 @@ TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
   EXPECT_EQ(opened["screens"], json::array({"Shop", "ShopBackdrop"}));
   EXPECT_EQ(opened["shopTiers"][0], 3);
 
-  json quit = Report(
-      1000,
-      "10 click Canvas/MainMenu/Shop\n"
-      "20 click Canvas/Shop/container/Row0\n"
-      "30 click Canvas/Shop/container/Row0\n" // bought out: charges nothing
-      "40 click Canvas/Shop/Back\n"
-      "50 click Canvas/MainMenu/Quit\n");
+  json quit = Report(1000,
+                     "10 click Canvas/MainMenu/Shop\n"
+                     "20 click Canvas/Shop/container/Row0\n"
+                     "30 click Canvas/Shop/container/Row0\n"  // bought out: charges nothing
+                     "40 click Canvas/Shop/Back\n"
+                     "50 click Canvas/MainMenu/Quit\n");
   EXPECT_EQ(quit["frames"], 50) << "Quit ends the program in its frame";
   EXPECT_EQ(quit["maxHitPoints"], 300);
   EXPECT_EQ(quit["cash"], 109456);
@@ -79,18 +74,16 @@ TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
   EXPECT_EQ(saved.money, 109456);
 }
 
-TEST_F(
-    ShopRun,
-    MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWearsTheSkin) {
+TEST_F(ShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWearsTheSkin) {
   StartFrom([](PlayerData &d) { d.money = 4500; });
-  const int over = 200 + 90 * 60; // a run left alone has ended by then
+  const int over = 200 + 90 * 60;  // a run left alone has ended by then
   const std::string script =
       "10 click Canvas/MainMenu/Shop\n"
-      "20 click Canvas/Shop/container/Row0\n" // 2000: 2500 left
+      "20 click Canvas/Shop/container/Row0\n"  // 2000: 2500 left
       "30 click Canvas/Shop/Back\n"
       "40 click Canvas/MainMenu/Skins\n"
-      "50 click Canvas/Skins/container/Skin9\n" // BrownBoi, 2000: 500 left
-      "60 click Canvas/Skins/container/Skin8\n" // 5000: refused
+      "50 click Canvas/Skins/container/Skin9\n"  // BrownBoi, 2000: 500 left
+      "60 click Canvas/Skins/container/Skin8\n"  // 5000: refused
       "70 click Canvas/Skins/Back\n"
       "200 click Canvas/MainMenu/Play\n";
   json end = Report(over, script);
@@ -113,8 +106,7 @@ TEST_F(
   EXPECT_EQ(end["errors"], json::array());
 
   // Back to the main menu saves what the run earned.
-  json menu = Report(over + 1, script + std::to_string(over + 1) +
-                                   " click Canvas/EndMenu/Panel/MainMenu\n");
+  json menu = Report(over + 1, script + std::to_string(over + 1) + " click Canvas/EndMenu/Panel/MainMenu\n");
   EXPECT_EQ(menu["screens"], json::array({"MainMenu"}));
   PlayerData saved = Saved();
   EXPECT_EQ(saved.templateEquipped, 9);
@@ -130,5 +122,5 @@ TEST_F(
   EXPECT_EQ(next["cash"], end["cash"]);
 }
 
-} // namespace
-} // namespace lhtest
+}  // namespace
+}  // namespace lhtest
