@@ -17,9 +17,8 @@ class ShopRun : public ::testing::Test {
  protected:
   ShopRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
-  // The report after `frames` frames (or until the script quits) on the scratch
-  // data directory.
-  json Report(int frames, const std::string &script = "") {
+  // The report after `frames` frames (or until the script quits) on the scratch data directory.
+  json Report(int frames, const std::string& script = "") {
     WriteFile(scratch / "input.txt", script);
     std::string path = (scratch / "state.json").string();
     ProcessResult r = RunGame({"--headless", "--frames", std::to_string(frames), "--input",
@@ -30,7 +29,7 @@ class ShopRun : public ::testing::Test {
   }
   PlayerData Saved() {
     std::string bytes = ReadFile(scratch / "data/player.fun");
-    PlayerDataReadResult r = DecodePlayerData({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    PlayerDataReadResult r = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     EXPECT_TRUE(r.data) << r.error;
     return r.data.value_or(PlayerData{});
   }
