@@ -49,7 +49,7 @@ class ShopRun : public ::testing::Test {
 };
 
 TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
-  StartFrom([](PlayerData &d) {
+  StartFrom([](PlayerData& d) {
     d.money = 123456;
     d.maxHitPoints = 220;
   });
@@ -74,7 +74,7 @@ TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
 }
 
 TEST_F(ShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWearsTheSkin) {
-  StartFrom([](PlayerData &d) { d.money = 4500; });
+  StartFrom([](PlayerData& d) { d.money = 4500; });
   const int over = 200 + 90 * 60;  // a run left alone has ended by then
   const std::string script =
       "10 click Canvas/MainMenu/Shop\n"
