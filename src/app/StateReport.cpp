@@ -1,6 +1,7 @@
 #include "app/StateReport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,38 @@ bool InLevel(World& world) {
   world.ForEach<T>([&](T& t) { found = found || !t.Object().IsTemplate(); }, /*includeInactive=*/true);
   return found;
 }
+
+// FNV-1a, 64 bits: enough to tell two scenes apart, and the same on every machine.
+class SceneHash {
+ public:
+  void Add(const void* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) hash_ = (hash_ ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+  }
+  void Add(float v) {
+    if (v == 0.0f) v = 0.0f;  // -0 and +0 are the same place
+    Add(&v, sizeof v);
+  }
+  // Depth first, children in their order: every object's name, whether it is active, and where
+  // it stands (its local position, rotation and scale, as the game set them).
+  void Add(SceneObject& o) {
+    Add(o.Name().data(), o.Name().size() + 1);
+    unsigned char active = o.ActiveSelf() ? 1 : 0;
+    Add(&active, 1);
+    Transform& t = o.GetTransform();
+    glm::vec3 p = t.LocalPosition(), s = t.LocalScale();
+    glm::quat q = t.LocalRotation();
+    for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z, s.x, s.y, s.z}) Add(v);
+    for (Transform* child : t.Children()) Add(child->Object());
+  }
+  std::string Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+    return text;
+  }
+
+ private:
+  uint64_t hash_ = 14695981039346656037ull;
+};
 
 }  // namespace
 
@@ -81,6 +114,9 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     for (Transform* child : o->GetTransform().Children()) pending.push_back(&child->Object());
   }
   report["objects"] = counts;
+  SceneHash hash;
+  for (SceneObject* root : roots) hash.Add(*root);
+  report["sceneHash"] = hash.Hex();
   // The screens showing: the active children of the root "Canvas" that are laid out (have a
   // UIRect), so the object that only carries the UI manager is not one.
   for (SceneObject* root : roots) {
