@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/PickUp.h"
 #include "gameflow/GameManager.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
@@ -84,6 +85,7 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     report["stage"] = lh::EnumName(gm->GameStage());
     report["score"] = gm->GameScore();
     report["gameTime"] = gm->GameTime();
+    report["pickupsTaken"] = PickUp::Taken();
   }
   if (MainPlayer* player = GameManager::MainPlayer()) {
     report["hitPoints"] = player->HitPoints();

@@ -4,6 +4,9 @@
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
 #include "combat/InteractiveBody.h"
+#include "combat/LifeTime.h"
+#include "combat/Obstacle.h"
+#include "combat/PickUp.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveBetweenTargets.h"
 #include "movement/MoveInDirection.h"
@@ -31,6 +34,9 @@ void RegisterGameClasses() {
       .Op("GameRestart", &GameManager::GameRestart);
   r.Add<Damage>("Damage");
   r.Add<Enemy>("Enemy");
+  r.Add<Obstacle>("Obstacle");
+  r.Add<PickUp>("PickUp");
+  r.Add<LifeTime>("LifeTime");
   r.Add<MainPlayer>("MainPlayer").Op("InvincibilityPickup", &MainPlayer::InvincibilityPickup);
   r.Add<Jump>("Jump").Op("SuperJump", &Jump::SuperJump);
   r.Add<PlayerMovement>("PlayerMovement");
