@@ -1,9 +1,9 @@
 // Obstacles: interactive bodies that stop moving while their death sound plays out.
-#include "support/GameFixture.h"
-
 #include "combat/Obstacle.h"
+
 #include "gameflow/GameManager.h"
 #include "movement/MoveInDirection.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {

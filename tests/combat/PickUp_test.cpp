@@ -1,13 +1,13 @@
 // Pickups and lifetimes: what a touch gives, who may take it, and when they expire.
-#include "support/GameFixture.h"
+#include "combat/PickUp.h"
 
 #include "audio/AudioManager.h"
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
 #include "combat/LifeTime.h"
-#include "combat/PickUp.h"
 #include "gameflow/GameManager.h"
 #include "player/MainPlayer.h"
+#include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
 namespace lhtest {
@@ -74,12 +74,11 @@ TEST_F(PickUps, ThePlayersTouchGivesItsEffectOnceWithASoundAndTakesIt) {
     ShotType shot;
     bool shieldShown;
   };
-  for (Case c : {Case{PickUpType::ONE_UP, 4, ShotType::REGULAR, false},
-                 Case{PickUpType::INVINCIBILITY, 3, ShotType::REGULAR, true},
-                 Case{PickUpType::THREESHOT, 3, ShotType::THREE, false},
-                 Case{PickUpType::LASER, 3, ShotType::LASER, false},
-                 Case{PickUpType::CANNON, 3, ShotType::CANNON, false},
-                 Case{PickUpType::SCATTER, 3, ShotType::SCATTER, false}}) {
+  for (Case c :
+       {Case{PickUpType::ONE_UP, 4, ShotType::REGULAR, false},
+        Case{PickUpType::INVINCIBILITY, 3, ShotType::REGULAR, true},
+        Case{PickUpType::THREESHOT, 3, ShotType::THREE, false}, Case{PickUpType::LASER, 3, ShotType::LASER, false},
+        Case{PickUpType::CANNON, 3, ShotType::CANNON, false}, Case{PickUpType::SCATTER, 3, ShotType::SCATTER, false}}) {
     SCOPED_TRACE(lh::EnumName(c.type));
     player->numLives = 3;
     player->currentShotType = ShotType::REGULAR;

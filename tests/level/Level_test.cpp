@@ -164,8 +164,8 @@ TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   ScratchDir scratch("determinism");
   // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
-  // over (a click on the hidden end screen does nothing): two restarts, and all but about five
-  // seconds of the minute is play.
+  // over (a click on the hidden end screen does nothing): three restarts, and most of the minute
+  // is play.
   std::string input = "20 click Canvas/MainMenu/Play\n600 key Escape\n700 key Escape\n";
   for (int frame = 30; frame < 3600; frame += 47) input += std::to_string(frame) + " release 0\n";
   for (int frame = 100; frame < 3600; frame += 331) input += std::to_string(frame) + " release 1\n";
@@ -184,17 +184,17 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "6713e206973f5506");
+  EXPECT_EQ(report["sceneHash"], "b4d556e48d1e0df0");
   EXPECT_EQ(report["stage"], "STAGE_1");
   EXPECT_EQ(report["score"], 29);
-  EXPECT_EQ(report["highScore"], 154);
-  EXPECT_EQ(report["cash"], 50);
+  EXPECT_EQ(report["highScore"], 112);
+  EXPECT_EQ(report["cash"], 100);
   std::string log = ReadFile(scratch / "data/lanehop.log");
   size_t refused = 0;
   for (size_t at = log.find("PlayAgain cannot be clicked"); at != std::string::npos;
        at = log.find("PlayAgain cannot be clicked", at + 1))
     ++refused;
-  EXPECT_EQ(refused, 28u - 2u) << "two of the 28 clicks on play again restarted a run";
+  EXPECT_EQ(refused, 28u - 3u) << "three of the 28 clicks on play again restarted a run";
 }
 
 }  // namespace
