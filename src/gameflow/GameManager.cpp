@@ -1,6 +1,8 @@
 #include "gameflow/GameManager.h"
 
 #include "audio/AudioManager.h"
+#include "combat/LifeTime.h"
+#include "combat/PickUp.h"
 #include "gameflow/GameRecord.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -198,6 +200,9 @@ void GameManager::ClearRunLeftovers() {
   world.ForEach<InteractiveBody>([&](InteractiveBody& body) {
     if (&body != p) world.Destroy(body.Object());
   });
+  // They would stand frozen on the menu until their time ran out.
+  world.ForEach<PickUp>([&](PickUp& pickUp) { world.Destroy(pickUp.Object()); });
+  world.ForEach<LifeTime>([&](LifeTime& timed) { world.Destroy(timed.Object()); });
 }
 
 void GameManager::GameQuit() {

@@ -87,6 +87,7 @@ class GameManager : public lh::Behaviour {
 
  private:
   void LoadPlayer();
-  // Removes what a run leaves in the scene: enemies, and the bodies a run's end removes.
+  // Removes what a run leaves in the scene: enemies, pickups, timed objects, and the bodies a
+  // run's end removes.
   void ClearRunLeftovers();
 };

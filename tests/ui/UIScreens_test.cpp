@@ -10,6 +10,8 @@
 
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
+#include "combat/LifeTime.h"
+#include "combat/PickUp.h"
 #include "gameflow/GameClasses.h"
 #include "persistence/NrbfCodec.h"
 #include "gameflow/GameRecord.h"
@@ -419,10 +421,14 @@ TEST_F(BackToTheMenu, FromARunInPlayWithEnemiesAnInvincibilityAndFadesGoing) {
   world.Create("Stray").SetTag("Enemy");
   SceneObject& decoy = world.Create("Decoy");  // another body of the run
   decoy.AddComponent<MainPlayer>();
+  world.Create("Dropped").AddComponent<PickUp>().lifeTime = 60.0f;  // long-lived leftovers
+  world.Create("Spark").AddComponent<LifeTime>().lifeTime = 60.0f;
   InteractiveBody::SetInvincibleOn();
   UIManager::timer = 1.0f;
   GoBackAndCheckTheMenu();
   EXPECT_EQ(world.Find("Tracked"), nullptr);
+  EXPECT_EQ(world.Find("Dropped"), nullptr);
+  EXPECT_EQ(world.Find("Spark"), nullptr);
   PlayAndCheckAFreshRun();
 }
 
