@@ -16,8 +16,8 @@ void MoveFollowLeader::Authored(lh::Fields& f) {
 void MoveFollowLeader::OnStart() {
   if (maxFollowPath < 1) {
     // A ring of no slots would have nowhere to record the first point.
-    lh::Log::Error(lh::Concat("MoveFollowLeader on '", Name(), "': maxFollowPath ", maxFollowPath,
-                              " is below 1; using 1"));
+    lh::Log::Error(
+        lh::Concat("MoveFollowLeader on '", Name(), "': maxFollowPath ", maxFollowPath, " is below 1; using 1"));
     maxFollowPath = 1;
   }
   updatePathTimer = 0.0f;
@@ -26,7 +26,6 @@ void MoveFollowLeader::OnStart() {
   follow = true;
   directionToLeaderNormalized = {0.0f, 1.0f, 0.0f};
   followPath.clear();
-  followPath.reserve(static_cast<size_t>(maxFollowPath));
   if (lh::Transform* leader = leaderTransform.Get()) {
     lh::Transform& t = GetTransform();
     glm::vec3 l = leader->Position(), at = t.Position();

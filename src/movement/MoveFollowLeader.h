@@ -12,8 +12,8 @@
 class MoveFollowLeader : public Movement {
  public:
   lh::Ref<lh::Transform> leaderTransform;
-  float addFrequency = 1.0f;     // seconds of play between two recorded leader positions
-  int32_t maxFollowPath = 10;    // ring capacity; values below 1 are taken as 1
+  float addFrequency = 1.0f;   // seconds of play between two recorded leader positions
+  int32_t maxFollowPath = 10;  // ring capacity; values below 1 are taken as 1
 
   // Changes only the leader: the recorded path, the indices and following stay as they are.
   void SetLeaderTransform(lh::Transform* leader) { leaderTransform = leader; }

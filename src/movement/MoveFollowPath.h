@@ -11,11 +11,11 @@
 class MoveFollowPath : public Movement {
  public:
   std::vector<lh::Ref<lh::Transform>> followPath;  // the waypoints, in visiting order
-  bool loopPath = false;        // after the last waypoint start again with the first
-  float dampenDistance = 1.0f;  // slowing radius around the destination; slows only when above 1
-  float minSpeed = 0.5f;        // the slowing never goes below this
-  int32_t currentGetIndex = 0;  // index of the next waypoint to take
-  glm::vec3 directionToDestNormalized{0.0f};  // towards the destination, z = 0, not unit length
+  bool loopPath = false;                           // after the last waypoint start again with the first
+  float dampenDistance = 1.0f;                     // slowing radius around the destination; slows only when above 1
+  float minSpeed = 0.5f;                           // the slowing never goes below this
+  int32_t currentGetIndex = 0;                     // index of the next waypoint to take
+  glm::vec3 directionToDestNormalized{0.0f};       // towards the destination, z = 0, not unit length
 
   // True once a non-looping path has been travelled to its last waypoint (always for an
   // empty list, never for a looping path).

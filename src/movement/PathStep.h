@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
 #include <glm/glm.hpp>
 
 namespace pathstep {

@@ -6,8 +6,7 @@
 
 lh::Ref<lh::SceneObject> GameObjectListType::GetGameObject(int32_t index) const {
   if (index < 0 || index >= listCount) {
-    lh::Log::Error(lh::Concat("GameObjectListType: index ", index, " is outside the list of ", listCount,
-                              " entries"));
+    lh::Log::Error(lh::Concat("GameObjectListType: index ", index, " is outside the list of ", listCount, " entries"));
     return {};
   }
   return items[static_cast<size_t>(index)];

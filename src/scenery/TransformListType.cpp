@@ -6,8 +6,7 @@
 
 lh::Ref<lh::Transform> TransformListType::GetTransfrom(int32_t index) const {
   if (index < 0 || index >= listCount) {
-    lh::Log::Error(lh::Concat("TransformListType: index ", index, " is outside the list of ", listCount,
-                              " entries"));
+    lh::Log::Error(lh::Concat("TransformListType: index ", index, " is outside the list of ", listCount, " entries"));
     return {};
   }
   return items[static_cast<size_t>(index)];

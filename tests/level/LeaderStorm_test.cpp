@@ -3,13 +3,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/GameFixture.h"
-
 #include "gameflow/GameManager.h"
 #include "movement/MoveFollowLeader.h"
 #include "movement/MoveFollowPath.h"
 #include "platform/Ui.h"
 #include "player/MainPlayer.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {

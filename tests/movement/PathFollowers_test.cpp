@@ -1,11 +1,10 @@
 // Path followers: the leader follower's ring of recorded points, losing the leader mid-path,
 // flying straight; the waypoint follower once and in a loop, missing waypoints, slowing near
 // a waypoint, and turning by interpolation.
-#include "support/GameFixture.h"
-
 #include "gameflow/GameManager.h"
 #include "movement/MoveFollowLeader.h"
 #include "movement/MoveFollowPath.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {
@@ -13,8 +12,8 @@ namespace {
 using lh::SceneObject;
 
 void ExpectNear(glm::vec3 a, glm::vec3 b, float tolerance = 1e-4f) {
-  EXPECT_LT(glm::distance(a, b), tolerance) << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                            << b.y << ", " << b.z << ")";
+  EXPECT_LT(glm::distance(a, b), tolerance)
+      << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 float ZDegrees(const lh::Transform& t) { return t.RotationZ(); }
@@ -57,9 +56,9 @@ TEST_F(PathFollowers, TheRingKeepsTheNewestPointsAndOverwritesSlotZeroFirst) {
     std::vector<glm::vec3> slots;
     int addIndex;
   };
-  for (const Case& c : {Case{1, {p(1)}, 0}, Case{2, {p(1), p(2)}, 0}, Case{3, {p(1), p(2), p(3)}, 0},
-                        Case{4, {p(4), p(2), p(3)}, 1}, Case{5, {p(4), p(5), p(3)}, 2},
-                        Case{6, {p(4), p(5), p(6)}, 0}, Case{7, {p(7), p(5), p(6)}, 1}}) {
+  for (const Case& c :
+       {Case{1, {p(1)}, 0}, Case{2, {p(1), p(2)}, 0}, Case{3, {p(1), p(2), p(3)}, 0}, Case{4, {p(4), p(2), p(3)}, 1},
+        Case{5, {p(4), p(5), p(3)}, 2}, Case{6, {p(4), p(5), p(6)}, 0}, Case{7, {p(7), p(5), p(6)}, 1}}) {
     SCOPED_TRACE(c.recorded);
     leader.SetPosition(p(static_cast<float>(c.recorded)));
     Step();
@@ -96,7 +95,7 @@ TEST_F(PathFollowers, APointIsRecordedOnlyAfterMoreThanTheIntervalAndTheExcessIs
   m.Object().SetActive(true);
   Step(4);  // exactly 1 s: not more than the interval
   EXPECT_TRUE(m.FollowPath().empty());
-  Step();   // 1.25 s
+  Step();  // 1.25 s
   EXPECT_EQ(m.FollowPath().size(), 1u);
   Step(4);  // 1 s since the reset; kept excess would have recorded here
   EXPECT_EQ(m.FollowPath().size(), 1u);
@@ -237,13 +236,14 @@ TEST_F(PathFollowers, MissingWaypointsAreSkippedAndAnEmptyOrExhaustedPathEndsAtT
     const char* name;
     std::vector<int> destroyed;  // of A, B, C, after creation (A is taken already)
     bool loop;
-    glm::vec3 afterA;            // the destination once A is reached
-    glm::vec3 end;               // where it is after a while
+    glm::vec3 afterA;  // the destination once A is reached
+    glm::vec3 end;     // where it is after a while
     bool reached;
   };
   glm::vec3 a(2, 0, 0), b(2, 2, 0), c(0, 2, 0), origin(0, 0, 0);
-  for (const Case& k : {Case{"B gone", {1}, false, c, c, true}, Case{"B and C gone", {1, 2}, false, origin, origin, true},
-                        Case{"all gone, looping", {0, 1, 2}, true, origin, origin, false}}) {
+  for (const Case& k :
+       {Case{"B gone", {1}, false, c, c, true}, Case{"B and C gone", {1, 2}, false, origin, origin, true},
+        Case{"all gone, looping", {0, 1, 2}, true, origin, origin, false}}) {
     SCOPED_TRACE(k.name);
     auto& m = Mover<MoveFollowPath>({2, -1, 0});
     std::vector<lh::Transform*> points = {&Point(a), &Point(b), &Point(c)};

@@ -1,9 +1,8 @@
 // The two class-wide growable lists: insertion order and exact storage, a fresh start with
 // every new instance or start hook, the lone Add, shrinking, and reads outside the list.
-#include "support/GameFixture.h"
-
 #include "scenery/GameObjectListType.h"
 #include "scenery/TransformListType.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {
