@@ -9,9 +9,13 @@
 #include "combat/PickUp.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveBetweenTargets.h"
+#include "movement/MoveFollowLeader.h"
+#include "movement/MoveFollowPath.h"
 #include "movement/MoveInDirection.h"
 #include "movement/MoveTowardsPlayer.h"
 #include "platform/ClassRegistry.h"
+#include "scenery/GameObjectListType.h"
+#include "scenery/TransformListType.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "player/PlayerMovement.h"
@@ -44,6 +48,8 @@ void RegisterGameClasses() {
   r.Add<MoveTowardsPlayer>("MoveTowardsPlayer");
   r.Add<MoveTowardsPlayerOffset>("MoveTowardsPlayerOffset");
   r.Add<MoveBetweenTargets>("MoveBetweenTargets");
+  r.Add<MoveFollowLeader>("MoveFollowLeader");
+  r.Add<MoveFollowPath>("MoveFollowPath");
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
@@ -80,6 +86,8 @@ void RegisterGameClasses() {
       .Op("SetCurrent", &ProgressBar::SetCurrent)
       .Op("SetMinThreshold", &ProgressBar::SetMinThreshold)
       .Op("SetMaxThreshold", &ProgressBar::SetMaxThreshold);
+  r.Add<GameObjectListType>("GameObjectListType");
+  r.Add<TransformListType>("TransformListType");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
 }
 
