@@ -6,7 +6,9 @@
 #include "combat/InteractiveBody.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveBetweenTargets.h"
+#include "movement/MoveInCircle.h"
 #include "movement/MoveInDirection.h"
+#include "movement/MoveInSpiral.h"
 #include "movement/MoveTowardsPlayer.h"
 #include "platform/ClassRegistry.h"
 #include "player/Jump.h"
@@ -38,6 +40,8 @@ void RegisterGameClasses() {
   r.Add<MoveTowardsPlayer>("MoveTowardsPlayer");
   r.Add<MoveTowardsPlayerOffset>("MoveTowardsPlayerOffset");
   r.Add<MoveBetweenTargets>("MoveBetweenTargets");
+  r.Add<MoveInCircle>("MoveInCircle");
+  r.Add<MoveInSpiral>("MoveInSpiral");
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
