@@ -1,13 +1,13 @@
 // Circle and spiral movers: the shared table, the walk round the circle and its index wrap,
 // the spiral's fly-in, radius change and fly-out, and a mover that found no table index.
+#include "movement/MoveInCircle.h"
+
 #include <cmath>
 #include <limits>
 
-#include "support/GameFixture.h"
-
 #include "gameflow/GameManager.h"
-#include "movement/MoveInCircle.h"
 #include "movement/MoveInSpiral.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {
@@ -29,9 +29,7 @@ struct Open : Base {
 using Circle = Open<MoveInCircle>;
 using Spiral = Open<MoveInSpiral>;
 
-glm::vec3 Unit(float degrees) {
-  return {std::cos(glm::radians(degrees)), std::sin(glm::radians(degrees)), 0.0f};
-}
+glm::vec3 Unit(float degrees) { return {std::cos(glm::radians(degrees)), std::sin(glm::radians(degrees)), 0.0f}; }
 
 TEST(CircleTable, FortyUnitPointsNineDegreesApartBuiltOnce) {
   MoveInCircle::ResetStatics();
@@ -41,8 +39,8 @@ TEST(CircleTable, FortyUnitPointsNineDegreesApartBuiltOnce) {
     int index;
     glm::vec3 point;
   };
-  for (Case c : {Case{0, {1, 0, 0}}, Case{10, Unit(90)}, Case{20, {-1, 0, 0}}, Case{30, {0, -1, 0}},
-                 Case{39, Unit(351)}}) {
+  for (Case c :
+       {Case{0, {1, 0, 0}}, Case{10, Unit(90)}, Case{20, {-1, 0, 0}}, Case{30, {0, -1, 0}}, Case{39, Unit(351)}}) {
     SCOPED_TRACE(c.index);
     EXPECT_NEAR(table[c.index].x, c.point.x, 1e-6f);
     EXPECT_NEAR(table[c.index].y, c.point.y, 1e-6f);
@@ -63,12 +61,11 @@ TEST(CircleTable, ClosestIndexOnTheScaledCircle) {
     float radius;
     int index;
   };
-  for (Case c : {Case{"right", {5, 2, 0}, {2, 2, 0}, 3, 0}, Case{"up", {2, 5, 0}, {2, 2, 0}, 3, 10},
-                 Case{"near 351", {2.9f, -0.5f, 0}, {0, 0, 0}, 3, 39},
-                 Case{"depth plays no part", {0, -3, 5}, {0, 0, 7}, 3, 30},
-                 Case{"radius 0: all tie, the lowest wins", {4, 4, 0}, {1, 1, 0}, 0, 0},
-                 Case{"not a number", {nan, 0, 0}, {0, 0, 0}, 3, -1},
-                 Case{"infinite radius", {0, 0, 0}, {0, 0, 0}, inf, -1}}) {
+  for (Case c :
+       {Case{"right", {5, 2, 0}, {2, 2, 0}, 3, 0}, Case{"up", {2, 5, 0}, {2, 2, 0}, 3, 10},
+        Case{"near 351", {2.9f, -0.5f, 0}, {0, 0, 0}, 3, 39}, Case{"depth plays no part", {0, -3, 5}, {0, 0, 7}, 3, 30},
+        Case{"radius 0: all tie, the lowest wins", {4, 4, 0}, {1, 1, 0}, 0, 0},
+        Case{"not a number", {nan, 0, 0}, {0, 0, 0}, 3, -1}, Case{"infinite radius", {0, 0, 0}, {0, 0, 0}, inf, -1}}) {
     EXPECT_EQ(Circle::GetClosestCircleIndexToPosition(c.position, c.centre, c.radius), c.index) << c.name;
   }
 }
@@ -190,7 +187,7 @@ TEST_F(CircleMovers, ASpiralShrinksFromThreeToOneThenLeavesAtTheBottom) {
   int flyingIn = StepUntil([&] { return m.flyState != State::FlyIn; });
   EXPECT_EQ(m.flyState, State::FlySpiral);
   EXPECT_LT(glm::distance(m.GetTransform().Position(), m.nextPosOnCircle), 1.0f);
-  EXPECT_LT(flyingIn, 20);  // 3 units at 10 per second
+  EXPECT_LT(flyingIn, 20);    // 3 units at 10 per second
   EXPECT_EQ(m.radius, 3.0f);  // the radius only changes once spiralling
 
   Step(100);  // two seconds: 3 -> 2
