@@ -93,6 +93,15 @@ TEST_F(StormCircles, WhirlsCircleSpiralOutAndLeavePastTheHeroDuringARun) {
   GameManager::Instance()->gameStage = GameStages::STAGE_END;
   Step();
   world.ForEach<MoveInSpiral>([&](MoveInSpiral& m) { EXPECT_EQ(m.GetTransform().Position(), before[&m]); });
+
+  // A restart clears them, and they come again.
+  GameManager::Instance()->GameRestart();
+  Step();
+  int left = 0;
+  world.ForEach<MoveInSpiral>([&](MoveInSpiral&) { ++left; });
+  EXPECT_EQ(left, 0);
+  StepUntil([&] { return world.FindFirst<MoveInSpiral>() != nullptr; }, 60 * 10);
+  EXPECT_NE(world.FindFirst<MoveInSpiral>(), nullptr);
 }
 
 }  // namespace
