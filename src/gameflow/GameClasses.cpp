@@ -11,7 +11,9 @@
 #include "movement/MoveBetweenTargets.h"
 #include "movement/MoveFollowLeader.h"
 #include "movement/MoveFollowPath.h"
+#include "movement/MoveInCircle.h"
 #include "movement/MoveInDirection.h"
+#include "movement/MoveInSpiral.h"
 #include "movement/MoveTowardsPlayer.h"
 #include "platform/ClassRegistry.h"
 #include "scenery/GameObjectListType.h"
@@ -50,6 +52,8 @@ void RegisterGameClasses() {
   r.Add<MoveBetweenTargets>("MoveBetweenTargets");
   r.Add<MoveFollowLeader>("MoveFollowLeader");
   r.Add<MoveFollowPath>("MoveFollowPath");
+  r.Add<MoveInCircle>("MoveInCircle");
+  r.Add<MoveInSpiral>("MoveInSpiral");
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
