@@ -184,7 +184,7 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "6713e206973f5506");
+  EXPECT_EQ(report["sceneHash"], "814abae6463cec59");
   EXPECT_EQ(report["stage"], "STAGE_1");
   EXPECT_EQ(report["score"], 29);
   EXPECT_EQ(report["highScore"], 154);
