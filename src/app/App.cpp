@@ -168,7 +168,8 @@ int Run(const Options& options) {
   world->GetRandom().Seed(seed);
   world->GetStorage().SetDataDirectory(dataDir);
   // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
-  if (!world->GetStorage().Writable()) std::fprintf(stderr, "lanehop: %s\n", world->GetStorage().ReadOnlyReason().c_str());
+  if (!world->GetStorage().Writable())
+    std::fprintf(stderr, "lanehop: %s\n", world->GetStorage().ReadOnlyReason().c_str());
   std::string assets = AssetRoot(options);
   world->GetAssets().SetRoot(assets);
   Autoplay bot(seed ^ 0xB07);
@@ -263,7 +264,7 @@ int Run(const Options& options) {
     if (switched == LevelSwitch::kSwitched) audio.Preload(world->GetAssets());
     audio.SetPaused(world->Paused());
     audio.SetMuted(!desktop->Focused());  // no sound from a window in the background
-    audio.Sync(*world);  // the voices of a level left stop here
+    audio.Sync(*world);                   // the voices of a level left stop here
     layout.Build(*world);
     desktop->Draw(*world, layout);
     bool over = LimitReached(options, frames, stepped, *world);

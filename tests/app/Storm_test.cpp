@@ -22,8 +22,9 @@ class Storm : public ::testing::Test {
     std::filesystem::remove_all(scratch / "data");
     WriteFile(scratch / "input.txt", script);
     std::string path = (scratch / "state.json").string();
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--input",
-                                     (scratch / "input.txt").string(), "--state-out", path};
+    std::vector<std::string> args = {
+        "--headless",  "--frames", std::to_string(frames), "--input", (scratch / "input.txt").string(),
+        "--state-out", path};
     args.insert(args.end(), extra.begin(), extra.end());
     ProcessResult r = RunGame(args, scratch);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -61,8 +62,10 @@ TEST_F(Storm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
 TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
   // Opened on its own menu with --level; every five seconds a play again, so the bot plays on.
   std::string script = "10 click Canvas/MainMenu/Play\n";
-  for (int frame = 300; frame < 7200; frame += 300) script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
-  json report = Launch(7200, script, {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
+  for (int frame = 300; frame < 7200; frame += 300)
+    script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  json report =
+      Launch(7200, script, {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
   EXPECT_EQ(report["level"], "storm.json");
   EXPECT_EQ(ErrorsBeyondTheFirstLaunch(report), json::array());
   EXPECT_GT(report["highScore"].get<int>(), 0);
