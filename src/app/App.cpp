@@ -17,6 +17,7 @@
 #include "gameflow/GameManager.h"
 #include "platform/ClassRegistry.h"
 #include "platform/LevelLoader.h"
+#include "platform/LevelSwitch.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 #include "platform/UiLayout.h"
@@ -113,6 +114,12 @@ class RunLog {
   bool previousEcho_;
 };
 
+// Progress is saved before a level is left, so the new level reads it back whole.
+void SaveBeforeLeaving(World& world) {
+  if (world.FindFirst<GameManager>())
+    if (GameManager* gm = GameManager::Instance()) gm->SavePlayer();
+}
+
 }  // namespace
 
 int Run(const Options& options) {
@@ -153,20 +160,21 @@ int Run(const Options& options) {
     }
   }
 
-  World world;
+  auto world = std::make_unique<World>();
   uint64_t seed = options.seed ? *options.seed
                   : options.headless
                       ? 1
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  world.GetRandom().Seed(seed);
-  world.GetStorage().SetDataDirectory(dataDir);
+  world->GetRandom().Seed(seed);
+  world->GetStorage().SetDataDirectory(dataDir);
   // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
-  if (!world.GetStorage().Writable()) std::fprintf(stderr, "lanehop: %s\n", world.GetStorage().ReadOnlyReason().c_str());
+  if (!world->GetStorage().Writable())
+    std::fprintf(stderr, "lanehop: %s\n", world->GetStorage().ReadOnlyReason().c_str());
   std::string assets = AssetRoot(options);
-  world.GetAssets().SetRoot(assets);
+  world->GetAssets().SetRoot(assets);
   Autoplay bot(seed ^ 0xB07);
 
-  if (LoadResult level = LevelLoader::LoadFile(world, LevelPath(options, assets)); !level) {
+  if (LoadResult level = LevelLoader::LoadFile(*world, LevelPath(options, assets)); !level) {
     Stop(level.error, /*alreadyLogged=*/true);
     return 1;
   }
@@ -174,7 +182,7 @@ int Run(const Options& options) {
   int64_t frames = 0;
   auto reportAndExit = [&](int code) {
     if (options.stateOut.empty()) return code;
-    std::string text = StateReport(world, frames, runLog.Errors());
+    std::string text = StateReport(*world, frames, runLog.Errors());
     std::string problem = OutputProblem(options.stateOut);
     IoResult written = problem.empty()
                            ? Storage::ReplaceAtomically(options.stateOut, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})
@@ -188,17 +196,21 @@ int Run(const Options& options) {
 
   double stepped = 0.0;  // seconds of the frames stepped, paused or not
   if (options.headless) {
-    while (!LimitReached(options, frames, stepped, world)) {
+    while (!LimitReached(options, frames, stepped, *world)) {
       ++frames;
-      script.Apply(frames, world);
-      if (options.autoplay) bot.Play(world);
-      world.Step(options.dt);
+      script.Apply(frames, *world);
+      if (options.autoplay) bot.Play(*world);
+      world->Step(options.dt);
       stepped += options.dt;
+      if (SwitchLevel(world, SaveBeforeLeaving) == LevelSwitch::kLost) {
+        Stop("No level left to run", /*alreadyLogged=*/false);
+        return reportAndExit(1);
+      }
     }
     int code = 0;
     if (!options.screenshot.empty()) {
       std::string error;
-      if (!sdl::SaveOffscreenScreenshot(world, assets, options.width, options.height, options.screenshot, &error)) {
+      if (!sdl::SaveOffscreenScreenshot(*world, assets, options.width, options.height, options.screenshot, &error)) {
         Stop(Concat("No screenshot: ", error));
         code = 1;
       }
@@ -218,37 +230,44 @@ int Run(const Options& options) {
     return reportAndExit(1);
   }
   sdl::AudioBackend audio;
-  audio.Preload(world.GetAssets());
+  audio.Preload(world->GetAssets());
 
   UiLayout layout;
-  layout.Build(world);
+  layout.Build(*world);
   double last = sdl::Seconds();
   bool first = true;
   int code = 0;
   for (;;) {
     double start = sdl::Seconds();
-    desktop->PumpEvents(world, layout);
+    desktop->PumpEvents(*world, layout);
     if (desktop->CloseRequested()) {
       // Closing the window is quitting the game: the progress of the run is saved, as the
       // quit button does.
-      if (world.FindFirst<GameManager>()) GameManager::GameQuit();
+      if (world->FindFirst<GameManager>()) GameManager::GameQuit();
       break;
     }
     float real = static_cast<float>(start - last);
     last = start;
     ++frames;
-    script.Apply(frames, world);
-    if (options.autoplay) bot.Play(world);
+    script.Apply(frames, *world);
+    if (options.autoplay) bot.Play(*world);
     float dt = first ? 1.0f / 60.0f : std::min(real, kMaxDesktopStep);
-    world.Step(dt);  // a paused world only runs its pause screen
+    world->Step(dt);  // a paused world only runs its pause screen
     stepped += dt;
     first = false;
-    audio.SetPaused(world.Paused());
+    LevelSwitch switched = SwitchLevel(world, SaveBeforeLeaving);
+    if (switched == LevelSwitch::kLost) {
+      Stop("No level left to run");
+      code = 1;
+      break;
+    }
+    if (switched == LevelSwitch::kSwitched) audio.Preload(world->GetAssets());
+    audio.SetPaused(world->Paused());
     audio.SetMuted(!desktop->Focused());  // no sound from a window in the background
-    audio.Sync(world);
-    layout.Build(world);
-    desktop->Draw(world, layout);
-    bool over = LimitReached(options, frames, stepped, world);
+    audio.Sync(*world);                   // the voices of a level left stop here
+    layout.Build(*world);
+    desktop->Draw(*world, layout);
+    bool over = LimitReached(options, frames, stepped, *world);
     if (over && !options.screenshot.empty() && !desktop->SaveScreenshot(options.screenshot, &error)) {
       Stop(Concat("No screenshot: ", error));
       code = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,8 @@ void ErrorLines::Add(std::string_view line) {
 std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) {
   nlohmann::ordered_json report;
   report["frames"] = frames;
+  // The level file's name ("level.json"), left out for a world not loaded from a file.
+  if (!world.LevelFile().empty()) report["level"] = std::filesystem::path(world.LevelFile()).filename().string();
   // Looked up quietly: a missing owner leaves its keys out instead of logging an error.
   if (GameManager* gm = world.FindFirst<GameManager>()) {
     report["stage"] = lh::EnumName(gm->GameStage());

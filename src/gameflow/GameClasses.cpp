@@ -65,6 +65,7 @@ void RegisterGameClasses() {
       .Op("ShowShopMenu", &UIManager::ShowShopMenu)
       .Op("RestartGame", &UIManager::RestartGame)
       .Op("ShowMainMenuFromRun", &UIManager::ShowMainMenuFromRun)
+      .Op("PlayLevel", &UIManager::PlayLevel)
       .Op("QuitGame", &UIManager::QuitGame)
       .Op("SetSoundOn", &UIManager::SetSoundOn)
       .Op("SetSoundOff", &UIManager::SetSoundOff)

@@ -26,6 +26,7 @@ void GameManager::Authored(lh::Fields& f) {
   f("pickUps", pickUps);
   f("debugMessagesOn", debugMessagesOn);
   f("debugText", debugText);
+  f("menuLevel", menuLevel);
 }
 
 void GameManager::ResetStatics() {

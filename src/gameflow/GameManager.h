@@ -43,6 +43,9 @@ class GameManager : public lh::Behaviour {
   static inline float wait = 0.0f;  // score clock accumulator, seconds
   static inline float time = 0.2f;  // score clock period, seconds
   std::vector<lh::Ref<EnemySpawner>> spawners;
+  // The level file (under the assets directory) whose main menu the run's Main menu buttons
+  // lead to; empty: this level's own.
+  std::string menuLevel;
 
   // --- Properties ---
   int32_t GameScore() const { return gameScore; }

@@ -575,10 +575,25 @@ LoadResult LevelLoader::LoadFile(World& world, const std::string& path) {
     Log::Error(error);
     return {false, error, {}};
   }
-  return LoadText(world, text, path);
+  LoadResult result = LoadText(world, text, path);
+  if (result) world.SetLevelFile(path);
+  return result;
 }
 
 LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::string_view fileName) {
+  return Build(world, text, fileName, /*activate=*/true);
+}
+
+std::string LevelLoader::Check(const std::string& assetRoot, const std::string& path) {
+  std::string text, error;
+  if (!ReadInputFile(path, "level file", kMaxFileBytes, text, error)) return error;
+  World scratch;
+  scratch.GetAssets().SetRoot(assetRoot);
+  LoadResult result = Build(scratch, text, path, /*activate=*/false);
+  return result ? std::string() : result.error;
+}
+
+LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_view fileName, bool activate) {
   Context ctx(world, fileName);
   ctx.bytes = text.size();
   std::error_code ec;
@@ -616,8 +631,15 @@ LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::strin
     for (SceneObject* o : ctx.roots) world.DestroyNow(*o);
     for (SceneObject* o : ctx.templates) world.DestroyNow(*o);
     world.EndBuild();
-    Log::Error(e.message);
+    if (activate) Log::Error(e.message);
     return {false, e.message, {}};
+  }
+  if (!activate) {
+    // A check only: no creation hook has run, none will.
+    for (SceneObject* o : ctx.roots) world.DestroyNow(*o);
+    for (SceneObject* o : ctx.templates) world.DestroyNow(*o);
+    world.EndBuild();
+    return {true, {}, {}};
   }
   for (auto& [path, root] : ctx.catalogue) world.GetAssets().AddTemplate(path, *root);
   // Only now, with every field set, do the creation hooks run, in the order of the file.

@@ -57,6 +57,13 @@ class LevelLoader {
   static LoadResult LoadFile(World& world, const std::string& path);
   // Loads level text; `fileName` is used in messages.
   static LoadResult LoadText(World& world, std::string_view text, std::string_view fileName);
+  // Whether the level file would load, checked in a world of its own with the assets under
+  // `assetRoot`, no creation hook run and nothing logged: the error line, or empty when it
+  // loads.
+  static std::string Check(const std::string& assetRoot, const std::string& path);
+
+ private:
+  static LoadResult Build(World& world, std::string_view text, std::string_view fileName, bool activate);
 };
 
 // Reads a file that comes from outside the game (a level, an included file, a script): only a

@@ -80,6 +80,25 @@ class World {
   void SetPaused(bool paused) { paused_ = paused; }
   bool Paused() const { return paused_; }
 
+  // --- Levels ---
+  // Asks the program to replace this world by a new one with the level file `path` (relative
+  // to the assets directory unless absolute) at the end of the frame; see LevelSwitch.h. The
+  // last request of a frame wins. `arrival` is handed to the new world (Arrival()): a word
+  // the new level's behaviours may read, e.g. to start a run at once.
+  void RequestLevel(std::string path, std::string arrival = {}) {
+    requestedLevel_ = std::move(path);
+    requestedArrival_ = std::move(arrival);
+  }
+  const std::string& RequestedLevel() const { return requestedLevel_; }
+  const std::string& RequestedArrival() const { return requestedArrival_; }
+  void ClearLevelRequest() { requestedLevel_.clear(), requestedArrival_.clear(); }
+  // The level file this world was loaded from (set by LevelLoader::LoadFile), empty if none.
+  const std::string& LevelFile() const { return levelFile_; }
+  void SetLevelFile(std::string path) { levelFile_ = std::move(path); }
+  // What the request that made this world asked of its level; empty for the first level.
+  const std::string& Arrival() const { return arrival_; }
+  void SetArrival(std::string arrival) { arrival_ = std::move(arrival); }
+
   // --- Making objects ---
   // A new, active object with no components, at the root or under `parent`.
   SceneObject& Create(std::string name, Transform* parent = nullptr);
@@ -214,6 +233,7 @@ class World {
   std::unique_ptr<Physics2D> physics_;
   bool quitRequested_ = false;
   bool paused_ = false;
+  std::string requestedLevel_, requestedArrival_, levelFile_, arrival_;
   int buildDepth_ = 0;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed

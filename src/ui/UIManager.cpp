@@ -154,6 +154,16 @@ void UIManager::ShowMainMenuFromRun() {
   ShowMainMenu(true, false);
   // Without a settings screen and a fade group the main menu's own rule changes nothing.
   if (mainMenu && !mainMenu->ActiveSelf()) mainMenu->SetActive(true);
+  // This level's own menu stands in, should the menu level fail to load.
+  if (GameManager* gm = GameManager::Instance(); gm && !gm->menuLevel.empty()) GetWorld().RequestLevel(gm->menuLevel);
+}
+
+void UIManager::PlayLevel(std::string level) {
+  if (level.empty()) {
+    lh::Log::Error("PlayLevel needs a level file");
+    return;
+  }
+  GetWorld().RequestLevel(std::move(level), kPlayOnArrival);
 }
 
 void UIManager::QuitGame() { GameManager::GameQuit(); }
@@ -214,7 +224,9 @@ void UIManager::OnStart() {
   // Without a game manager nothing can start a run, so the menu is what there is to show.
   UpdateSaveNotice();
   GameStages stage = gm ? gm->GameStage() : GameStages::STAGE_INIT;
-  if (static_cast<int32_t>(stage) < static_cast<int32_t>(GameStages::STAGE_1)) {
+  if (gm && GetWorld().Arrival() == kPlayOnArrival) {
+    HandleStartGame();
+  } else if (static_cast<int32_t>(stage) < static_cast<int32_t>(GameStages::STAGE_1)) {
     ShowMainMenu(true, true);
     ShowEndMenu(false, true, false);
     ShowGameHUD(false, true);

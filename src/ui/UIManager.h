@@ -73,8 +73,15 @@ class UIManager : public lh::Behaviour {
   // The end screen's play-again: hides it, fades the HUD in and restarts the run.
   void RestartGame();
   // From a run (over or not) back to the main menu: the run is reset as a restart resets it,
-  // with one save, and the menu music plays. Play then starts a fresh run.
+  // with one save, and the menu music plays. Play then starts a fresh run. When the game
+  // manager names a menu level (GameManager::menuLevel), that level's main menu follows at
+  // the end of the frame.
   void ShowMainMenuFromRun();
+  // Leaves this level for the level file `level` (under the assets directory) at the end of
+  // the frame, progress saved, and starts a run there at once.
+  void PlayLevel(std::string level);
+  // What PlayLevel asks of the level it goes to (World::Arrival).
+  static constexpr const char* kPlayOnArrival = "play";
   // Ends the program (after saving the player).
   void QuitGame();
   // Freezes a run in play (the player alive) under the pause screen; anything else is left
@@ -98,7 +105,8 @@ class UIManager : public lh::Behaviour {
   // Registers the first manager, whose slider becomes the shared volume.
   void OnCreate() override;
   // The invincibility length, sound switch and volume from the save, then the main menu when
-  // the game waits for it (the HUD for a level that starts in a run), with the save notice.
+  // the game waits for it (the HUD for a level that starts in a run), with the save notice. A
+  // level reached through PlayLevel starts its run at once.
   void OnStart() override;
   // Runs the invincibility clock, rewrites every HUD label and pauses on "Pause".
   void OnFrame() override;

@@ -184,7 +184,7 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "b4d556e48d1e0df0");
+  EXPECT_EQ(report["sceneHash"], "5b0705a90183ffed");
   EXPECT_EQ(report["stage"], "STAGE_1");
   EXPECT_EQ(report["score"], 29);
   EXPECT_EQ(report["highScore"], 112);

@@ -1,0 +1,125 @@
+// The second level, Storm, driven by scripts from a launch of the built game: the main menu's
+// Storm button starts a run there at once, the bot plays it for two minutes, its Main menu
+// buttons lead back to the first level's menu, and the money earned there is saved and kept.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "persistence/NrbfCodec.h"
+#include "support/Process.h"
+
+namespace lhtest {
+namespace {
+
+using nlohmann::json;
+
+class Storm : public ::testing::Test {
+ protected:
+  Storm() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  // The report of a first launch (no save yet) after `frames` frames of `script`.
+  json Launch(int frames, const std::string& script, std::vector<std::string> extra = {}) {
+    std::filesystem::remove_all(scratch / "data");
+    WriteFile(scratch / "input.txt", script);
+    std::string path = (scratch / "state.json").string();
+    std::vector<std::string> args = {
+        "--headless",  "--frames", std::to_string(frames), "--input", (scratch / "input.txt").string(),
+        "--state-out", path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ProcessResult r = RunGame(args, scratch);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return json::parse(ReadFile(path), nullptr, false);
+  }
+
+  // The errors of a report but the missing save of a first launch.
+  static json ErrorsBeyondTheFirstLaunch(const json& report) {
+    json rest = json::array();
+    for (const json& line : report["errors"])
+      if (line.get<std::string>().find("player.fun") == std::string::npos) rest.push_back(line);
+    return rest;
+  }
+
+  ScratchDir scratch;
+};
+
+TEST_F(Storm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
+  json menu = Launch(60, "");
+  EXPECT_EQ(menu["level"], "level.json");
+
+  json storm = Launch(120, "30 click Canvas/MainMenu/Storm\n");
+  EXPECT_EQ(storm["level"], "storm.json");
+  EXPECT_EQ(storm["stage"], "STAGE_1");
+  EXPECT_EQ(storm["screens"], json::array({"HUD"}));
+  EXPECT_EQ(storm["paused"], false);
+  EXPECT_GT(storm["score"].get<int>(), 0);  // the run is going
+  EXPECT_EQ(ErrorsBeyondTheFirstLaunch(storm), json::array());
+
+  json play = Launch(120, "30 click Canvas/MainMenu/Play\n");
+  EXPECT_EQ(play["level"], "level.json");
+  EXPECT_EQ(play["stage"], "STAGE_1");
+}
+
+TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
+  // Opened on its own menu with --level; every five seconds a play again, so the bot plays on.
+  std::string script = "10 click Canvas/MainMenu/Play\n";
+  for (int frame = 300; frame < 7200; frame += 300)
+    script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  json report =
+      Launch(7200, script, {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
+  EXPECT_EQ(report["level"], "storm.json");
+  EXPECT_EQ(ErrorsBeyondTheFirstLaunch(report), json::array());
+  EXPECT_GT(report["highScore"].get<int>(), 0);
+  int clones = 0, all = 0;
+  for (auto& [name, count] : report["objects"].items()) {
+    all += count.get<int>();
+    if (name.find("(Clone)") != std::string::npos) clones += count.get<int>();
+  }
+  EXPECT_LE(clones, 40) << report["objects"];
+  EXPECT_LE(all, 400) << report["objects"];
+}
+
+TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMoneyKept) {
+  // The bot plays a Storm run until it has earned money, then the end screen's buttons.
+  const std::string storm = "30 click Canvas/MainMenu/Storm\n";
+  const int over = 60 * 60;  // the bot's run has ended by then
+  json end;
+  std::string seed;
+  for (int s = 1; s <= 30 && (end.is_null() || end["cash"] == 0); ++s) {
+    seed = std::to_string(s);
+    end = Launch(over, storm, {"--autoplay", "--seed", seed});
+  }
+  ASSERT_EQ(end["stage"], "STAGE_END");
+  ASSERT_GT(end["cash"].get<int>(), 0) << "no seed made money in Storm";
+  EXPECT_EQ(end["level"], "storm.json");
+
+  json again = Launch(over + 60, storm + std::to_string(over) + " click Canvas/EndMenu/Panel/PlayAgain\n",
+                      {"--autoplay", "--seed", seed});
+  EXPECT_EQ(again["level"], "storm.json");
+  EXPECT_EQ(again["stage"], "STAGE_1");
+  EXPECT_EQ(again["screens"], json::array({"HUD"}));
+
+  json back = Launch(over + 60, storm + std::to_string(over) + " click Canvas/EndMenu/Panel/MainMenu\n",
+                     {"--autoplay", "--seed", seed});
+  EXPECT_EQ(back["level"], "level.json");
+  EXPECT_EQ(back["stage"], "STAGE_INIT");
+  EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+  EXPECT_EQ(back["cash"], end["cash"]);
+  EXPECT_EQ(back["highScore"], end["highScore"]);
+  EXPECT_EQ(ErrorsBeyondTheFirstLaunch(back), json::array());
+  std::string bytes = ReadFile(scratch / "data/player.fun");
+  PlayerDataReadResult saved = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(saved.data) << saved.error;
+  EXPECT_EQ(saved.data->money, end["cash"].get<int>());
+}
+
+TEST_F(Storm, ThePauseScreensMainMenuLeadsToTheFirstLevelsMenuToo) {
+  json back = Launch(400, "30 click Canvas/MainMenu/Storm\n200 key Escape\n260 click Canvas/Pause/MainMenu\n");
+  EXPECT_EQ(back["level"], "level.json");
+  EXPECT_EQ(back["stage"], "STAGE_INIT");
+  EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+  EXPECT_EQ(back["paused"], false);
+  EXPECT_EQ(ErrorsBeyondTheFirstLaunch(back), json::array());
+}
+
+}  // namespace
+}  // namespace lhtest
