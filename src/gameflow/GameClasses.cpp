@@ -24,7 +24,9 @@
 #include "shop/GameAssets.h"
 #include "shop/UI_Customizations.h"
 #include "shop/UI_Shop.h"
+#include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
+#include "spawning/EnemySpawnerOnTrigger.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
 #include "ui/UIManager.h"
@@ -55,6 +57,8 @@ void RegisterGameClasses() {
   r.Add<MoveInCircle>("MoveInCircle");
   r.Add<MoveInSpiral>("MoveInSpiral");
   r.Add<EnemySpawner>("EnemySpawner");
+  r.Add<EnemySpawnerOnTrigger>("EnemySpawnerOnTrigger");
+  r.Add<CubeShower>("CubeShower").Op("GameRestart", &CubeShower::GameRestart);
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
       .Op("HandleStartGame", &UIManager::HandleStartGame)

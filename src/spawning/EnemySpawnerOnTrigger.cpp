@@ -1,0 +1,31 @@
+#include "spawning/EnemySpawnerOnTrigger.h"
+
+#include <algorithm>
+
+#include "gameflow/GameManager.h"
+#include "platform/Physics2D.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+void EnemySpawnerOnTrigger::Authored(lh::Fields& f) {
+  f("obstaclePrefab", obstaclePrefab);
+  f("attachToParent", attachToParent);
+  f("spawnPointTag", spawnPointTag);
+  f("spawnableStates", spawnableStates);
+}
+
+bool EnemySpawnerOnTrigger::CanSpawnDuringStage() const {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return false;
+  return std::find(spawnableStates.begin(), spawnableStates.end(), gm->GameStage()) != spawnableStates.end();
+}
+
+void EnemySpawnerOnTrigger::OnTriggerContact(lh::Collider2D& other) {
+  if (spawnPointTag.empty() || !CanSpawnDuringStage()) return;
+  lh::SceneObject& point = other.Object();
+  if (!point.CompareTag(spawnPointTag)) return;
+  // An empty template is refused by the cloner with its own error line.
+  lh::SceneObject* clone = GetWorld().Clone(obstaclePrefab, point.GetTransform().Position());
+  if (!clone || !attachToParent) return;
+  if (lh::Transform* parent = point.GetTransform().Parent()) clone->GetTransform().SetParent(parent, true);
+}
