@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
+#include "platform/Rendering.h"
 #include "platform/World.h"
 #include "platform/UiLayout.h"
 #include "platform/sdl/Desktop.h"
@@ -172,6 +173,46 @@ TEST_F(PainterWorld, ASliderDrawsItsTrackFillAndKnobFromPictures) {
       {"the track's corner is its picture's round one", 102, 527, Dark},
       {"above the track is background", 300, 515, Dark},
   });
+}
+
+// A 480x480 picture in the middle of the frame (4x4 world units at 120 pixels a unit), its
+// top half red and its bottom half blue, upright and turned a quarter turn counter-clockwise.
+constexpr const char* kScrollLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Picture", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/halves.svg", "size": [4, 4] } ] } ] })";
+
+// Sweeps the vertical texture offset across more than a whole picture, both ways, and checks
+// every pixel along the scroll: the picture wraps round with no gap, doubled row or jump.
+TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
+  Load(kScrollLevel);
+  lh::SceneObject* object = world.Find("Picture");
+  auto* sprite = object->GetComponent<lh::SpriteDisplay>();
+  for (float degrees : {0.0f, 90.0f}) {
+    object->GetTransform().SetRotationZ(degrees);
+    for (int step = -30; step <= 60; step += 7) {
+      float offset = step / 48.0f;
+      sprite->SetTextureOffset("_MainTex", {0.0f, offset});
+      lh::sdl::Picture picture = DrawFrame(world, nullptr);
+      ASSERT_EQ(picture.width, 1920);
+      int wrong = 0, red = 0;
+      for (int i = 0; i < 480; ++i) {
+        // Upright, v runs up the picture (rows 780 to 300); turned, it runs leftwards (columns 1200 to 720).
+        int x = degrees == 0.0f ? 960 : 1199 - i, y = degrees == 0.0f ? 779 - i : 540;
+        auto pixel = picture.At(x, y);
+        float v = (i + 0.5f) / 480.0f + offset;
+        v -= std::floor(v);
+        float edge = std::min({std::abs(v - 0.5f), v, 1.0f - v}) * 480.0f;
+        red += Red(pixel);
+        if (edge < 2.0f) continue;  // the last pixel either side of a colour change may blend
+        if (!(v >= 0.5f ? Red(pixel) : Blue(pixel))) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "turned " << degrees << ", offset " << offset;
+      EXPECT_NEAR(red, 240, 3) << "turned " << degrees << ", offset " << offset << ": half the picture is red";
+      // Just outside the picture along the scroll is background.
+      EXPECT_TRUE(Dark(degrees == 0.0f ? picture.At(960, 297) : picture.At(717, 540)));
+      EXPECT_TRUE(Dark(degrees == 0.0f ? picture.At(960, 783) : picture.At(1203, 540)));
+    }
+  }
 }
 
 }  // namespace
