@@ -206,8 +206,8 @@ void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::v
       fraction = 0.0f;
     }
   };
-  SDL_FPoint centre{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
   bool turned = std::fmod(degrees, 360.0f) != 0.0f;
+  SDL_FPoint centre{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
   pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
     pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
