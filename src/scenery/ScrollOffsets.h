@@ -11,9 +11,9 @@
 
 class ScrollOffsets : public lh::Behaviour {
  public:
-  float scrollSpeed = 0.0f;         // texture offsets per second (one offset is one picture)
-  lh::Ref<lh::Renderer> rend;       // the object's own render part, found in the start hook
-  glm::vec2 savedOffset{0.0f};      // the main texture's offset at the start
+  float scrollSpeed = 0.0f;     // texture offsets per second (one offset is one picture)
+  lh::Ref<lh::Renderer> rend;   // the object's own render part, found in the start hook
+  glm::vec2 savedOffset{0.0f};  // the main texture's offset at the start
 
   void Authored(lh::Fields& f) override;
   // Start hook: finds the render part and remembers its offset.

@@ -10,9 +10,9 @@
 
 class ScrollQuad : public lh::Behaviour {
  public:
-  float scrollSpeed = 0.0f;            // world units per second
-  float tileSizeX = 0.0f;              // world units after which the slide wraps; must be above 0
-  glm::vec3 startPosition{0.0f};       // the object's position at the start
+  float scrollSpeed = 0.0f;       // world units per second
+  float tileSizeX = 0.0f;         // world units after which the slide wraps; must be above 0
+  glm::vec3 startPosition{0.0f};  // the object's position at the start
 
   void Authored(lh::Fields& f) override;
   // Start hook: remembers the position; a tile width of 0 or less is reported once here.

@@ -1,7 +1,5 @@
 // The scenery behaviours: the two background scrollers (in play only, from the running clock,
 // wrapping both ways), the spinner and the ship that follows the vertical axis.
-#include "support/GameFixture.h"
-
 #include "gameflow/GameManager.h"
 #include "platform/Input.h"
 #include "platform/Rendering.h"
@@ -9,6 +7,7 @@
 #include "scenery/ScrollOffsets.h"
 #include "scenery/ScrollQuad.h"
 #include "scenery/ShipMovement.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {

@@ -1,4 +1,4 @@
-// The backend's drawing of UI pictures, checked pixel by pixel in an off-screen frame.
+// The backend's drawing of UI pictures and scrolling backgrounds, checked pixel by pixel in an off-screen frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
