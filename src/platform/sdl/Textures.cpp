@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/Log.h"
@@ -52,23 +52,17 @@ SDL_Surface* LoadSvg(const std::string& full, int width, int height) {
   return surface;
 }
 
-// A picture of exactly width x height pixels that it covers to every edge. The SVG loader keeps
-// the picture's aspect and fits it inside the size asked for, so unless the aspects agree to the
-// pixel, one edge row or column comes out only partly covered, and pictures drawn side by side
-// show a seam there. So the picture is fitted to the side that makes it overflow the other, and
-// cut to size: under a pixel of it is lost at one edge.
-SDL_Surface* LoadCoveringSvg(const std::string& full, int width, int height) {
-  constexpr int kLoose = 64;  // frees the other side, so the picture is fitted to this one
-  SDL_Surface* picture = LoadSvg(full, width, height * kLoose);  // fitted to the width
-  if (picture && picture->h <= height) {
-    SDL_FreeSurface(picture);
-    picture = LoadSvg(full, width * kLoose, height);  // fitted to the height
-  }
-  if (!picture || (picture->w == width && picture->h == height)) return picture;
-  SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+// A picture for drawing side by side, covered to every edge. The SVG loader fits the picture
+// inside the size asked for, keeping its aspect, and rounds its size up to whole pixels, so its
+// last row or column is mostly only part covered, which shows as a thin seam where the copies
+// meet. That row and column are cut off; the drawer stretches what is left over the same space.
+SDL_Surface* LoadEdgeToEdgeSvg(const std::string& full, int width, int height) {
+  SDL_Surface* picture = LoadSvg(full, width, height);
+  if (!picture || picture->w < 3 || picture->h < 3) return picture;
+  SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, picture->w - 1, picture->h - 1, 32, SDL_PIXELFORMAT_RGBA32);
   if (cut) {
     SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);  // copy, alpha and all
-    SDL_Rect part{0, 0, std::min(width, picture->w), std::min(height, picture->h)};
+    SDL_Rect part{0, 0, cut->w, cut->h};
     SDL_BlitSurface(picture, &part, cut, nullptr);
   }
   SDL_FreeSurface(picture);
@@ -99,7 +93,7 @@ SDL_Texture* TextureCache::Sprite(const std::string& path, int width, int height
   std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
   SDL_Surface* surface = nullptr;
   if (svg) {
-    surface = exact ? LoadCoveringSvg(full, w, h) : LoadSvg(full, w, h);
+    surface = exact ? LoadEdgeToEdgeSvg(full, w, h) : LoadSvg(full, w, h);
   } else {
     surface = IMG_Load(full.c_str());
   }

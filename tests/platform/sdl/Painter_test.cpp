@@ -197,15 +197,17 @@ TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
   };
   for (Frame f : {Frame{1920, 1080, 960.0f, 540.0f, 120.0f}, Frame{1366, 768, 682.5f, 384.0f, 768.0f / 9.0f}}) {
     float half = 2.0f * f.ppu, size = 2.0f * half;
-    for (float degrees : {0.0f, 90.0f}) {
+    // In the picture's aspect, and squarer than it: then it is stretched, none of it lost.
+    for (auto [width, degrees] : {std::pair{2.25f, 0.0f}, {2.25f, 90.0f}, {4.0f, 0.0f}, {4.0f, 90.0f}}) {
+      sprite->size = {width, 4.0f};
       object->GetTransform().SetRotationZ(degrees);
       for (int step = -30; step <= 60; step += 7) {
         float offset = step / 48.0f;
         sprite->SetTextureOffset("_MainTex", {0.0f, offset});
         lh::sdl::Picture picture = DrawFrame(world, nullptr, f.width, f.height);
         ASSERT_EQ(picture.width, f.width);
-        std::string where = std::to_string(f.width) + "x" + std::to_string(f.height) + ", turned " +
-                            std::to_string(int(degrees)) + ", offset " + std::to_string(offset);
+        std::string where = std::to_string(f.width) + "x" + std::to_string(f.height) + ", " + std::to_string(width) +
+                            " wide, turned " + std::to_string(int(degrees)) + ", offset " + std::to_string(offset);
         // Upright, v runs up a column; turned, it runs leftwards along a row. The picture's
         // last two pixels at either end may be drawn a pixel aside.
         int wrong = 0, red = 0, pixels = 0;
@@ -220,7 +222,7 @@ TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
           red += Red(pixel);
           ++pixels;
           float edge = std::min(std::abs(v - 0.25f), std::abs(v - 0.75f)) * size;
-          if (edge < 2.0f) continue;  // the last pixel either side of a colour change may blend
+          if (edge < 3.0f) continue;  // the pixels either side of a colour change may blend
           bool band = v >= 0.25f && v < 0.75f;
           if (!(band ? Red(pixel) : Blue(pixel))) ++wrong;
         }
