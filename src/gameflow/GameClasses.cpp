@@ -21,6 +21,10 @@
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "player/PlayerMovement.h"
+#include "scenery/Rotate.h"
+#include "scenery/ScrollOffsets.h"
+#include "scenery/ScrollQuad.h"
+#include "scenery/ShipMovement.h"
 #include "shop/GameAssets.h"
 #include "shop/UI_Customizations.h"
 #include "shop/UI_Shop.h"
@@ -97,6 +101,10 @@ void RegisterGameClasses() {
       .Op("SetMaxThreshold", &ProgressBar::SetMaxThreshold);
   r.Add<GameObjectListType>("GameObjectListType");
   r.Add<TransformListType>("TransformListType");
+  r.Add<ScrollOffsets>("ScrollOffsets");
+  r.Add<ScrollQuad>("ScrollQuad");
+  r.Add<Rotate>("Rotate");
+  r.Add<ShipMovement>("ShipMovement");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
 }
 

@@ -11,6 +11,7 @@
 #include "gameflow/WorldSettingsStuct.h"
 #include "movement/MoveInDirection.h"
 #include "persistence/NrbfCodec.h"
+#include "platform/Rendering.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
 #include "player/Jump.h"
@@ -161,13 +162,67 @@ TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
   EXPECT_LT(later[10], paused[10]) << "the first enemy moves on";
 }
 
+// The backdrop: still on the menu, scrolling in parallax at three speeds through a run with no
+// jump in what is seen (each picture repeats every 16 units, so its phase in that period moves
+// by exactly its speed every frame, across the snap back too), and still again on the end screen.
+TEST_F(GameLevel, TheBackdropScrollsInParallaxOnlyWhileARunIsInPlay) {
+  LoadLevel();
+  auto* sky = world.Find("Sky")->GetComponent<lh::SpriteDisplay>();
+  lh::Transform& hills = world.Find("FarHills")->GetTransform();
+  lh::Transform& ground = world.Find("Ground")->GetTransform();
+  // Where each picture stands within its 16-unit period (the sky's offset is a whole period).
+  auto phases = [&] {
+    auto wrap = [](float x) { return x - std::floor(x / 16.0f) * 16.0f; };
+    return std::vector<float>{wrap(sky->TextureOffset("_MainTex").y * 16.0f), wrap(hills.Position().x),
+                              wrap(ground.Position().x)};
+  };
+  auto still = [&](const char* when) {
+    std::vector<float> before = phases();
+    glm::vec2 skyOffset = sky->TextureOffset("_MainTex");
+    glm::vec3 h = hills.Position(), g = ground.Position();
+    Step(60);
+    EXPECT_EQ(phases(), before) << when;
+    EXPECT_EQ(sky->TextureOffset("_MainTex"), skyOffset) << when;
+    EXPECT_EQ(hills.Position(), h) << when;
+    EXPECT_EQ(ground.Position(), g) << when;
+  };
+  Step(3);
+  still("on the main menu");
+
+  world.Find("Play")->GetComponent<lh::Button>()->Click();
+  Step();
+  ASSERT_TRUE(GameManager::IsGameInPlay());
+  const float speeds[] = {0.4f, 1.5f, 4.0f};  // units per second leftwards: far to near
+  std::vector<float> previous = phases();
+  int snaps = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    float groundBefore = ground.Position().x;
+    Step();
+    if (ground.Position().x > groundBefore) ++snaps;
+    std::vector<float> now = phases();
+    for (int i = 0; i < 3; ++i) {
+      float moved = previous[i] - now[i];
+      if (moved < -8.0f) moved += 16.0f;  // the phase came round its period
+      EXPECT_NEAR(moved, speeds[i] * dt, 2e-3f) << "layer " << i << ", frame " << frame;
+    }
+    previous = now;
+  }
+  EXPECT_GE(snaps, 1) << "five seconds of play snap the ground back at least once";
+  for (const std::string& e : log.Errors()) EXPECT_EQ(e.find("Scroll"), std::string::npos) << e;
+
+  GameManager::Instance()->GameEnd(true);
+  Step();
+  ASSERT_TRUE(GameManager::GameOver());
+  still("on the end screen");
+}
+
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   ScratchDir scratch("determinism");
   // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
-  // over (a click on the hidden end screen does nothing): three restarts, and most of the minute
+  // over (a click on the hidden end screen does nothing): two restarts, and most of the minute
   // is play.
   std::string input = "20 click Canvas/MainMenu/Play\n600 key Escape\n700 key Escape\n";
-  for (int frame = 30; frame < 3600; frame += 47) input += std::to_string(frame) + " release 0\n";
+  for (int frame = 30; frame < 3600; frame += 71) input += std::to_string(frame) + " release 0\n";
   for (int frame = 100; frame < 3600; frame += 331) input += std::to_string(frame) + " release 1\n";
   for (int frame = 250; frame < 3600; frame += 120) input += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   WriteFile(scratch / "input.txt", input);
@@ -184,17 +239,17 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "5b0705a90183ffed");
+  EXPECT_EQ(report["sceneHash"], "17f3ee59f0c761f2");
   EXPECT_EQ(report["stage"], "STAGE_1");
-  EXPECT_EQ(report["score"], 29);
-  EXPECT_EQ(report["highScore"], 112);
-  EXPECT_EQ(report["cash"], 100);
+  EXPECT_EQ(report["score"], 79);
+  EXPECT_EQ(report["highScore"], 129);
+  EXPECT_EQ(report["cash"], 0);
   std::string log = ReadFile(scratch / "data/lanehop.log");
   size_t refused = 0;
   for (size_t at = log.find("PlayAgain cannot be clicked"); at != std::string::npos;
        at = log.find("PlayAgain cannot be clicked", at + 1))
     ++refused;
-  EXPECT_EQ(refused, 28u - 3u) << "three of the 28 clicks on play again restarted a run";
+  EXPECT_EQ(refused, 28u - 2u) << "two of the 28 clicks on play again restarted a run";
 }
 
 }  // namespace

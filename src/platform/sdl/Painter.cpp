@@ -68,7 +68,7 @@ struct Painter::Impl {
 
   void DrawWorld(World& world);
   void DrawSprite(SpriteDisplay& sprite);
-  void DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling);
+  void DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling, float degrees);
   void DrawParticles(ParticleEffect& effect);
   void DrawUi(const UiLayout& layout);
   void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
@@ -175,7 +175,7 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   if (!texture) return;
   Tint(texture, color);
   if (tiled) {
-    DrawTiled(texture, dst, offset, tiling);
+    DrawTiled(texture, dst, offset, tiling, t.RotationZ());
     return;
   }
   int flip = SDL_FLIP_NONE;
@@ -185,20 +185,29 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   SDL_RenderCopyExF(renderer, texture, nullptr, &dst, -t.RotationZ(), nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
-// A repeating picture seen through the rectangle, shifted by the texture offset (which wraps).
-// Scrolling backgrounds are upright, so tiled sprites are drawn without rotation.
-void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling) {
+// A repeating picture seen through the rectangle, shifted by the texture offset (which wraps),
+// and turned with the object about the rectangle's centre: a background turned a quarter turn
+// scrolls sideways by its vertical offset. Tiled pictures are not flipped.
+void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling,
+                              float degrees) {
   int tw = 0, th = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  // Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
+  // how far along the span). Only the first piece starts inside the texture; the rest start at
+  // its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
   auto pieces = [](float start, float span, auto&& fn) {
-    float u = start, end = start + span;
-    for (int guard = 0; u < end - 1e-5f && guard < 64; ++guard) {
-      float fraction = u - std::floor(u);
-      float piece = std::min(1.0f - fraction, end - u);
-      fn(fraction, piece, u - start);
-      u += piece;
+    float fraction = start - std::floor(start);
+    if (!(fraction < 1.0f)) fraction = 0.0f;  // a hair below a whole number rounds up to it
+    float along = 0.0f;
+    for (int guard = 0; along < span - 1e-5f && guard < 64; ++guard) {
+      float piece = std::min(1.0f - fraction, span - along);
+      fn(fraction, piece, along);
+      along += piece;
+      fraction = 0.0f;
     }
   };
+  bool turned = std::fmod(degrees, 360.0f) != 0.0f;
+  SDL_FPoint centre{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
   pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
     pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
@@ -211,8 +220,16 @@ void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::v
       int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
       if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
       SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-      SDL_Rect piece{dx0, dy0, dx1 - dx0, dy1 - dy0};
-      SDL_RenderCopy(renderer, texture, &src, &piece);
+      if (!turned) {
+        SDL_Rect piece{dx0, dy0, dx1 - dx0, dy1 - dy0};
+        SDL_RenderCopy(renderer, texture, &src, &piece);
+        return;
+      }
+      // Every piece turns about the whole picture's centre, so the pieces stay side by side.
+      SDL_FRect piece{float(dx0), float(dy0), float(dx1 - dx0), float(dy1 - dy0)};
+      SDL_FPoint pivot{centre.x - piece.x, centre.y - piece.y};
+      // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
+      SDL_RenderCopyExF(renderer, texture, &src, &piece, -degrees, &pivot, SDL_FLIP_NONE);
     });
   });
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/Log.h"
@@ -44,6 +44,31 @@ void Evict(Map& entries, uint64_t frame) {
   }
 }
 
+SDL_Surface* LoadSvg(const std::string& full, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+  SDL_RWclose(rw);
+  return surface;
+}
+
+// A picture for drawing side by side, covered to every edge. The SVG loader fits the picture
+// inside the size asked for, keeping its aspect, and rounds its size up to whole pixels, so its
+// last row or column is mostly only part covered, which shows as a thin seam where the copies
+// meet. That row and column are cut off; the drawer stretches what is left over the same space.
+SDL_Surface* LoadEdgeToEdgeSvg(const std::string& full, int width, int height) {
+  SDL_Surface* picture = LoadSvg(full, width, height);
+  if (!picture || picture->w < 3 || picture->h < 3) return picture;
+  SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, picture->w - 1, picture->h - 1, 32, SDL_PIXELFORMAT_RGBA32);
+  if (cut) {
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);  // copy, alpha and all
+    SDL_Rect part{0, 0, cut->w, cut->h};
+    SDL_BlitSurface(picture, &part, cut, nullptr);
+  }
+  SDL_FreeSurface(picture);
+  return cut;
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot)
@@ -68,10 +93,7 @@ SDL_Texture* TextureCache::Sprite(const std::string& path, int width, int height
   std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
   SDL_Surface* surface = nullptr;
   if (svg) {
-    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-      surface = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-    }
+    surface = exact ? LoadEdgeToEdgeSvg(full, w, h) : LoadSvg(full, w, h);
   } else {
     surface = IMG_Load(full.c_str());
   }

@@ -1,8 +1,9 @@
-// The backend's drawing of UI pictures, checked pixel by pixel in an off-screen frame.
+// The backend's drawing of UI pictures and scrolling backgrounds, checked pixel by pixel in an off-screen frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
+#include "platform/Rendering.h"
 #include "platform/World.h"
 #include "platform/UiLayout.h"
 #include "platform/sdl/Desktop.h"
@@ -62,11 +63,11 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
   }
 }
 
-// A 1920x1080 frame of `world` drawn by a painter of the test's own, which is told that
+// A frame of `world` (1920x1080 unless told) drawn by a painter of the test's own, which is told that
 // `pressed` is held down (the screenshot path knows of no pointer).
-lh::sdl::Picture DrawFrame(lh::World& world, const lh::SceneObject* pressed) {
+lh::sdl::Picture DrawFrame(lh::World& world, const lh::SceneObject* pressed, int width = 1920, int height = 1080) {
   lh::sdl::Picture picture;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return picture;
   if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
     {
@@ -172,6 +173,72 @@ TEST_F(PainterWorld, ASliderDrawsItsTrackFillAndKnobFromPictures) {
       {"the track's corner is its picture's round one", 102, 527, Dark},
       {"above the track is background", 300, 515, Dark},
   });
+}
+
+// A 2.25x4 picture in the middle of the frame, in the aspect of its picture (90x160): a red band
+// across its middle half, blue above and below it, so where it wraps round is blue on blue.
+constexpr const char* kScrollLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Picture", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/band.svg", "size": [2.25, 4] } ] } ] })";
+
+// Sweeps the vertical texture offset across more than a whole picture, both ways, upright and
+// turned a quarter turn counter-clockwise, and checks every pixel along the scroll: the picture
+// wraps round with no gap, doubled row or jump. At 1366x768 the world is 85.3 pixels a unit, so
+// the picture is 192x341.3 pixels: its edge row was once drawn part clear, a seam where it wraps;
+// and the frame's middle falls between two pixels, where a turned picture is turned about.
+TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth scaling, as the game draws
+  Load(kScrollLevel);
+  lh::SceneObject* object = world.Find("Picture");
+  auto* sprite = object->GetComponent<lh::SpriteDisplay>();
+  struct Frame {
+    int width, height;
+    float centreX, centreY, ppu;  // the letterboxed view's middle, and pixels a world unit
+  };
+  for (Frame f : {Frame{1920, 1080, 960.0f, 540.0f, 120.0f}, Frame{1366, 768, 682.5f, 384.0f, 768.0f / 9.0f}}) {
+    float half = 2.0f * f.ppu, size = 2.0f * half;
+    // In the picture's aspect, and squarer than it: then it is stretched, none of it lost.
+    for (auto [width, degrees] : {std::pair{2.25f, 0.0f}, {2.25f, 90.0f}, {4.0f, 0.0f}, {4.0f, 90.0f}}) {
+      sprite->size = {width, 4.0f};
+      object->GetTransform().SetRotationZ(degrees);
+      for (int step = -30; step <= 60; step += 7) {
+        float offset = step / 48.0f;
+        sprite->SetTextureOffset("_MainTex", {0.0f, offset});
+        lh::sdl::Picture picture = DrawFrame(world, nullptr, f.width, f.height);
+        ASSERT_EQ(picture.width, f.width);
+        std::string where = std::to_string(f.width) + "x" + std::to_string(f.height) + ", " + std::to_string(width) +
+                            " wide, turned " + std::to_string(int(degrees)) + ", offset " + std::to_string(offset);
+        // Upright, v runs up a column; turned, it runs leftwards along a row. The picture's
+        // last two pixels at either end may be drawn a pixel aside.
+        int wrong = 0, red = 0, pixels = 0;
+        int first = static_cast<int>(std::ceil(-half)) + 2, last = static_cast<int>(std::floor(half)) - 2;
+        for (int k = first; k < last; ++k) {
+          int x = degrees == 0.0f ? int(f.centreX) : int(std::floor(f.centreX)) + k;
+          int y = degrees == 0.0f ? int(std::floor(f.centreY)) + k : int(f.centreY);
+          float along = degrees == 0.0f ? (f.centreY + half) - (y + 0.5f) : (f.centreX + half) - (x + 0.5f);
+          float v = along / size + offset;
+          v -= std::floor(v);
+          auto pixel = picture.At(x, y);
+          red += Red(pixel);
+          ++pixels;
+          float edge = std::min(std::abs(v - 0.25f), std::abs(v - 0.75f)) * size;
+          if (edge < 3.0f) continue;  // the pixels either side of a colour change may blend
+          bool band = v >= 0.25f && v < 0.75f;
+          if (!(band ? Red(pixel) : Blue(pixel))) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << where;
+        EXPECT_NEAR(red, pixels / 2, 6) << where << ": the band is half the picture";
+        // Just outside the picture along the scroll is background.
+        int outside = static_cast<int>(half) + 3;
+        EXPECT_TRUE(Dark(degrees == 0.0f ? picture.At(int(f.centreX), int(f.centreY) - outside)
+                                         : picture.At(int(f.centreX) - outside, int(f.centreY))))
+            << where;
+        EXPECT_TRUE(Dark(degrees == 0.0f ? picture.At(int(f.centreX), int(f.centreY) + outside)
+                                         : picture.At(int(f.centreX) + outside, int(f.centreY))))
+            << where;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+#include "scenery/Rotate.h"
+
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+void Rotate::Authored(lh::Fields& f) { f("rotateSpeed", rotateSpeed); }
+
+void Rotate::OnFrame() { GetTransform().RotateZ(rotateSpeed * GetWorld().GetTime().Delta(), lh::Space::Self); }
