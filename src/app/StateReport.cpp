@@ -41,8 +41,10 @@ class SceneHash {
     Add(&v, sizeof v);
   }
   // Depth first, children in their order: every object's name, whether it is active, and where
-  // it stands (its local position, rotation and scale, as the game set them).
+  // it stands (its local position, rotation and scale, as the game set them), screens aside.
   void Add(SceneObject& o) {
+    // The screens' layout is content, not play: editing a menu must not move the pin of a run.
+    if (o.GetComponent<Canvas>() || o.GetComponent<UIRect>()) return;
     Add(o.Name().data(), o.Name().size() + 1);
     unsigned char active = o.ActiveSelf() ? 1 : 0;
     Add(&active, 1);

@@ -239,7 +239,7 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "17f3ee59f0c761f2");
+  EXPECT_EQ(report["sceneHash"], "0e74bf409aec4906");
   EXPECT_EQ(report["stage"], "STAGE_1");
   EXPECT_EQ(report["score"], 79);
   EXPECT_EQ(report["highScore"], 129);
