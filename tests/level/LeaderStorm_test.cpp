@@ -20,7 +20,7 @@ class LeaderStorm : public GameTest {
 };
 
 struct Pass {
-  float nearestToStrike = 100.0f;  // the leader's nearest to its lane at the hero's column
+  float nearestToStrike = 100.0f;                 // the leader's nearest to its lane at the hero's column
   float widestGap = 0.0f, narrowestGap = 100.0f;  // between neighbours once the tail has closed up
   float lastLeaderX = 0.0f;
   int frames = 0;  // alive
@@ -85,9 +85,9 @@ TEST_F(LeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailClo
     ++finished[pass.kind];
     EXPECT_LT(pass.nearestToStrike, 0.3f) << pass.kind;
     EXPECT_LT(pass.widestGap, 2.5f) << pass.kind;
-    EXPECT_GT(pass.narrowestGap, 0.8f) << pass.kind;  // a tail, not a heap
+    EXPECT_GT(pass.narrowestGap, 0.8f) << pass.kind;   // a tail, not a heap
     EXPECT_LT(pass.lastLeaderX, -10.0f) << pass.kind;  // once through, off the left edge, not back round
-    EXPECT_LE(pass.frames, 7 * 60 + 1) << pass.kind;  // gone soon after
+    EXPECT_LE(pass.frames, 7 * 60 + 1) << pass.kind;   // gone soon after
   }
   EXPECT_GE(finished["LeaderHigh(Clone)"], 2);
   EXPECT_GE(finished["LeaderLow(Clone)"], 2);
