@@ -61,21 +61,24 @@ TEST_F(Storm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
 
 TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
   // Opened on its own menu with --level; every five seconds a play again, so the bot plays on.
+  // The same seed plays the same game, so shorter launches look at it along the way.
   std::string script = "10 click Canvas/MainMenu/Play\n";
   for (int frame = 300; frame < 7200; frame += 300)
     script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
-  json report =
-      Launch(7200, script, {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
-  EXPECT_EQ(report["level"], "storm.json");
-  EXPECT_EQ(ErrorsBeyondTheFirstLaunch(report), json::array());
-  EXPECT_GT(report["highScore"].get<int>(), 0);
-  int clones = 0, all = 0;
-  for (auto& [name, count] : report["objects"].items()) {
-    all += count.get<int>();
-    if (name.find("(Clone)") != std::string::npos) clones += count.get<int>();
+  for (int frames : {1500, 2950, 4420, 5900, 7200}) {
+    json report = Launch(frames, script,
+                         {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
+    EXPECT_EQ(report["level"], "storm.json");
+    EXPECT_EQ(ErrorsBeyondTheFirstLaunch(report), json::array()) << frames;
+    EXPECT_GT(report["highScore"].get<int>(), 0);
+    int clones = 0, all = 0;
+    for (auto& [name, count] : report["objects"].items()) {
+      all += count.get<int>();
+      if (name.find("(Clone)") != std::string::npos) clones += count.get<int>();
+    }
+    EXPECT_LE(clones, 40) << frames << " " << report["objects"];
+    EXPECT_LE(all, 400) << frames << " " << report["objects"];
   }
-  EXPECT_LE(clones, 40) << report["objects"];
-  EXPECT_LE(all, 450) << report["objects"];  // the screens alone hold about 340
 }
 
 TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMoneyKept) {

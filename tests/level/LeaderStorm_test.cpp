@@ -1,81 +1,97 @@
-// The Storm level's leader formation, loaded with the game's level: it loads cleanly, waits
-// in the menu, and in a run the leader sweeps its path with the followers close behind.
-#include <fstream>
-#include <sstream>
+// The Storm level's leader formations, played in the real level: each pass is a fresh clone
+// whose leader sweeps through a lane at the hero's column once, with its own followers close
+// behind, and is gone soon after; the high and the low sweep both come round.
+#include <map>
 
 #include "gameflow/GameManager.h"
 #include "movement/MoveFollowLeader.h"
-#include "movement/MoveFollowPath.h"
-#include "platform/Ui.h"
 #include "player/MainPlayer.h"
 #include "support/GameFixture.h"
+#include "ui/UIManager.h"
 
 namespace lhtest {
 namespace {
 
 using lh::SceneObject;
 
-// The game's level with the formation's two files included, as the Storm level includes them.
-std::string LevelWithLeader() {
-  std::ifstream in(std::string(LH_SOURCE_DIR) + "/assets/level.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  auto add = [&](const std::string& list, const std::string& file) {
-    size_t at = s.find("\"" + list + "\": [");
-    EXPECT_NE(at, std::string::npos) << list;
-    s.insert(s.find('[', at) + 1, "\n    { \"include\": \"" + file + "\" },");
-  };
-  add("templates", "storm/leader.templates.json");
-  add("objects", "storm/leader.objects.json");
-  return s;
-}
-
 class LeaderStorm : public GameTest {
  protected:
   LeaderStorm() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
-TEST_F(LeaderStorm, TheFormationWaitsInTheMenuThenSweepsWithItsTailClose) {
-  lh::LoadResult r = Load(LevelWithLeader());
+struct Pass {
+  float nearestToStrike = 100.0f;                 // the leader's nearest to its lane at the hero's column
+  float widestGap = 0.0f, narrowestGap = 100.0f;  // between neighbours once the tail has closed up
+  float lastLeaderX = 0.0f;
+  int frames = 0;  // alive
+  std::string kind;
+};
+
+TEST_F(LeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
+  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
   ASSERT_TRUE(r.ok) << r.error;
-  std::vector<SceneObject*> members;
-  for (const char* name : {"Leader", "Follower1", "Follower2", "Follower3"}) {
-    SceneObject* o = world.Find(name);
-    ASSERT_NE(o, nullptr) << name;
-    members.push_back(o);
-  }
-  ASSERT_NE(members[0]->GetComponent<MoveFollowPath>(), nullptr);
-  auto positions = [&] {
-    std::vector<glm::vec3> p;
-    for (SceneObject* o : members) p.push_back(o->GetTransform().Position());
-    return p;
-  };
-  Step(30);
-  std::vector<glm::vec3> menu = positions();
-  Step(30);
-  EXPECT_EQ(positions(), menu);  // nothing moves out of play
-  world.Find("Play")->GetComponent<lh::Button>()->Click();
-  // One lap: both sweeps reach the hero's column, in the top lane and then the bottom one,
-  // and each follower stays close behind the one before it.
-  std::vector<glm::vec3> strikes = {{-6.5f, 1.17f, 0}, {-6.5f, -1.03f, 0}};
-  std::vector<float> nearest(strikes.size(), 100.0f);
-  float widestGap = 0.0f;
-  for (int frame = 0; frame < 60 * 24; ++frame) {
-    GameManager::MainPlayer()->hitPoints = 100;  // the hero idles through the whole lap
+  log.Clear();  // the missing save file's line
+  Step(3);
+  UIManager::Instance()->HandleStartGame();
+  GameManager::MainPlayer()->acceptDamages.clear();  // the hero idles through a whole lap
+
+  const std::map<std::string, glm::vec3> strikes = {{"LeaderHigh(Clone)", {-6.5f, 1.17f, 0}},
+                                                    {"LeaderLow(Clone)", {-6.5f, -1.03f, 0}}};
+  std::vector<Pass> passes;
+  std::map<SceneObject*, size_t> alive;  // the passes on screen, by root
+  for (int frame = 0; frame < 70 * 60; ++frame) {
     Step();
     ASSERT_TRUE(GameManager::IsGameInPlay());
-    std::vector<glm::vec3> p = positions();
-    for (size_t i = 0; i < strikes.size(); ++i) nearest[i] = std::min(nearest[i], glm::distance(p[0], strikes[i]));
-    if (frame > 120)
-      for (size_t i = 1; i < p.size(); ++i) widestGap = std::max(widestGap, glm::distance(p[i], p[i - 1]));
+    std::vector<SceneObject*> roots;
+    world.Roots(roots);
+    std::map<SceneObject*, size_t> now;
+    for (SceneObject* root : roots) {
+      auto strike = strikes.find(std::string(root->Name()));
+      if (strike == strikes.end()) continue;
+      auto known = alive.find(root);
+      if (known == alive.end()) {
+        known = alive.emplace(root, passes.size()).first;
+        passes.push_back({});
+        passes.back().kind = strike->first;
+      }
+      now[root] = known->second;
+      std::vector<SceneObject*> members;
+      for (const char* name : {"Leader", "Follower1", "Follower2", "Follower3"}) {
+        lh::Transform* t = root->GetTransform().Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        members.push_back(&t->Object());
+      }
+      // The clone's followers trail the clone's own leader, not the template's.
+      EXPECT_EQ(members[1]->GetComponent<MoveFollowLeader>()->leaderTransform.Get(), &members[0]->GetTransform());
+      Pass& pass = passes[known->second];
+      glm::vec3 lead = members[0]->GetTransform().Position();
+      pass.nearestToStrike = std::min(pass.nearestToStrike, glm::distance(lead, strike->second));
+      pass.lastLeaderX = lead.x;
+      if (++pass.frames > 150 && lead.x > -8.9f)
+        for (size_t i = 1; i < members.size(); ++i) {
+          float gap = glm::distance(members[i]->GetTransform().Position(), members[i - 1]->GetTransform().Position());
+          pass.widestGap = std::max(pass.widestGap, gap);
+          pass.narrowestGap = std::min(pass.narrowestGap, gap);
+        }
+    }
+    alive = std::move(now);
   }
-  EXPECT_LT(nearest[0], 0.2f);
-  EXPECT_LT(nearest[1], 0.2f);
-  EXPECT_LT(widestGap, 2.5f);
-  EXPECT_GT(widestGap, 0.8f);  // a tail, not a heap
-  for (const std::string& e : log.Errors())
-    if (e != "Loading failed file not found in " + SavePath()) ADD_FAILURE() << e;
+  std::map<std::string, int> finished;
+  for (size_t i = 0; i < passes.size(); ++i) {
+    const Pass& pass = passes[i];
+    bool onItsWay = false;  // when the test stopped
+    for (auto& [root, index] : alive) onItsWay |= index == i;
+    if (onItsWay) continue;
+    ++finished[pass.kind];
+    EXPECT_LT(pass.nearestToStrike, 0.3f) << pass.kind;
+    EXPECT_LT(pass.widestGap, 2.5f) << pass.kind;
+    EXPECT_GT(pass.narrowestGap, 0.8f) << pass.kind;   // a tail, not a heap
+    EXPECT_LT(pass.lastLeaderX, -10.0f) << pass.kind;  // once through, off the left edge, not back round
+    EXPECT_LE(pass.frames, 7 * 60 + 1) << pass.kind;   // gone soon after
+  }
+  EXPECT_GE(finished["LeaderHigh(Clone)"], 2);
+  EXPECT_GE(finished["LeaderLow(Clone)"], 2);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-// The Storm level's meteor shower and drone formations, played in the real level: they come
-// on screen, pass the hero and go, within their bounds, and stand still outside a run.
+// The Storm level's threats played in the real level: meteors, drone formations, whirls and
+// leader formations keep coming for as long as a run lasts, show well before they can reach
+// the hero, stay within bounds, and nothing of a run is left once it ends or is left.
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <set>
 
 #include "gameflow/GameManager.h"
 #include "player/MainPlayer.h"
-#include "spawning/CubeShower.h"
+#include "spawning/EnemySpawner.h"
 #include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
@@ -16,87 +16,125 @@ namespace {
 
 using lh::SceneObject;
 
+const char* const kThreats[] = {"FormationDrone(Clone)", "CirclesWhirl(Clone)", "CirclesBigWhirl(Clone)",
+                                "LeaderHigh(Clone)", "LeaderLow(Clone)"};
+
 class StormContent : public GameTest {
  protected:
   StormContent() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
-  // The game's level with the shower and formation files included, as the Storm level has them.
-  void LoadLevel() {
-    std::ifstream in(std::string(LH_SOURCE_DIR) + "/assets/level.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string level = text.str();
-    auto insert = [&](const std::string& list, const std::string& includes) {
-      size_t at = level.find("\"" + list + "\": [");
-      ASSERT_NE(at, std::string::npos) << list;
-      level.insert(level.find('[', at) + 1, includes);
-    };
-    insert("templates",
-           R"({ "include": "storm/shower.templates.json" }, { "include": "storm/formations.templates.json" },)");
-    insert("objects", R"({ "include": "storm/shower.objects.json" }, { "include": "storm/formations.objects.json" },)");
-    lh::LoadResult r = lh::LevelLoader::LoadText(world, level, "level.json");
+  void LoadStorm() {
+    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
     ASSERT_TRUE(r.ok) << r.error;
+    log.Clear();  // the missing save file's line
+    Step(3);
   }
-  std::vector<SceneObject*> Live(const char* name) {
-    std::vector<SceneObject*> out, all;
-    world.Roots(all);
-    for (SceneObject* root : all)
-      for (lh::Transform* t : Subtree(root->GetTransform()))
-        if (t->Object().Name() == name) out.push_back(&t->Object());
+  void StartRun() {
+    UIManager::Instance()->HandleStartGame();
+    GameManager::MainPlayer()->acceptDamages.clear();  // the hero takes no hits, so the run goes on
+  }
+  // Every live object with one of `names`, by name; meteors live under the shower's field.
+  std::multimap<std::string, SceneObject*> Live(std::initializer_list<const char*> names) {
+    std::multimap<std::string, SceneObject*> out;
+    std::vector<SceneObject*> roots;
+    world.Roots(roots);
+    std::vector<lh::Transform*> pending;
+    for (SceneObject* r : roots) pending.push_back(&r->GetTransform());
+    while (!pending.empty()) {
+      lh::Transform* t = pending.back();
+      pending.pop_back();
+      for (const char* n : names)
+        if (t->Object().Name() == n) out.emplace(n, &t->Object());
+      for (lh::Transform* c : t->Children()) pending.push_back(c);
+    }
     return out;
   }
-  static std::vector<lh::Transform*> Subtree(lh::Transform& t) {
-    std::vector<lh::Transform*> out{&t};
-    for (size_t i = 0; i < out.size(); ++i)
-      for (lh::Transform* c : out[i]->Children()) out.push_back(c);
-    return out;
+  std::multimap<std::string, SceneObject*> LiveThreats() {
+    return Live({kThreats[0], kThreats[1], kThreats[2], kThreats[3], kThreats[4]});
   }
-  static bool OnScreen(glm::vec3 p) { return std::abs(p.x) < 8.9f && std::abs(p.y) < 4.5f; }
 };
 
-TEST_F(StormContent, MeteorsAndDronesComeAndGoDuringARun) {
-  LoadLevel();
+TEST_F(StormContent, EveryKindOfThreatKeepsComingForTwoMinutesShowsEarlyAndStaysBounded) {
+  LoadStorm();
+  int spawners = 0;
+  world.ForEach<EnemySpawner>([&](EnemySpawner&) { ++spawners; });
+  EXPECT_EQ(spawners, 1);  // the enemy slots are shared: a second spawner would starve them
+  const size_t scenery = world.ObjectCount();
+  StartRun();
+
+  std::set<SceneObject*> before;
+  std::map<std::string, int> lateArrivals;  // in the last half minute
+  size_t mostThreats = 0, mostObjects = 0;
+  float nearestMeteorToTheStart = 100.0f;
+  bool meteorOnScreenLate = false;
+  for (int frame = 0; frame < 130 * 60; ++frame) {
+    Step();
+    ASSERT_TRUE(GameManager::IsGameInPlay()) << frame;
+    std::set<SceneObject*> now;
+    for (auto& [name, o] : LiveThreats()) {
+      now.insert(o);
+      if (before.count(o)) continue;
+      // Just made: far right of the hero (x -6.5), over a second away at any of their speeds.
+      EXPECT_GT(o->GetTransform().Position().x, 4.0f) << name << " at frame " << frame;
+      if (frame >= 100 * 60) ++lateArrivals[name];
+    }
+    before = std::move(now);
+    mostThreats = std::max(mostThreats, before.size());
+    mostObjects = std::max(mostObjects, world.ObjectCount());
+    for (auto& [name, m] : Live({"ShowerMeteor(Clone)"})) {
+      glm::vec3 p = m->GetTransform().Position();
+      nearestMeteorToTheStart = std::min(nearestMeteorToTheStart, glm::distance(p, glm::vec3(-6.5f, -1.03f, 0.0f)));
+      if (frame >= 100 * 60 && std::abs(p.x) < 8.9f && std::abs(p.y) < 4.5f) meteorOnScreenLate = true;
+    }
+  }
+  EXPECT_GE(lateArrivals["FormationDrone(Clone)"], 6);
+  EXPECT_GE(lateArrivals["CirclesWhirl(Clone)"] + lateArrivals["CirclesBigWhirl(Clone)"], 2);
+  EXPECT_GE(lateArrivals["LeaderHigh(Clone)"] + lateArrivals["LeaderLow(Clone)"], 1);
+  EXPECT_TRUE(meteorOnScreenLate);
+  // The meteors cross the hero's column in lane 2, clear of the spot where a run starts.
+  EXPECT_GT(nearestMeteorToTheStart, 0.42f + 0.28f);
+  EXPECT_LE(mostThreats, 16u);
+  EXPECT_LE(mostObjects, scenery + 40);  // a few dozen clones at most, never a growing scene
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(StormContent, NoThreatOfARunOutlastsItsEndARestartOrTheWayBackToTheMenuAndNewOnesCome) {
+  LoadStorm();
+  auto comeAgain = [&](const char* when) {
+    std::set<std::string> kinds;
+    for (int frame = 0; frame < 70 * 60 && kinds.size() < 3; ++frame) {
+      Step();
+      for (auto& [name, o] : LiveThreats()) kinds.insert(name.substr(0, 6));  // Format, Circle, Leader
+    }
+    EXPECT_EQ(kinds.size(), 3u) << when;
+  };
+  StartRun();
+  comeAgain("in the first run");
+
+  // The hero dies: the end screen shows no threat, and neither does the restarted run at first.
+  GameManager::MainPlayer()->hitPoints = 0;
+  Step(2);
+  ASSERT_TRUE(GameManager::GameOver());
+  EXPECT_TRUE(LiveThreats().empty());
+  UIManager::Instance()->RestartGame();
+  Step();
+  EXPECT_TRUE(LiveThreats().empty());
+  GameManager::MainPlayer()->acceptDamages.clear();
+  comeAgain("after a restart");
+
+  // Leaving a run that is still going for the menu clears it too; on the menu nothing moves.
+  ASSERT_FALSE(LiveThreats().empty());
+  UIManager::Instance()->ShowMainMenuFromRun();
+  Step();
+  EXPECT_TRUE(LiveThreats().empty());
   SceneObject* track = world.Find("FormationTrack");
   ASSERT_NE(track, nullptr);
   glm::vec3 trackAt = track->GetTransform().Position();
-  Step(120);  // two seconds on the main menu: nothing of theirs moves or appears
+  Step(300);
   EXPECT_EQ(track->GetTransform().Position(), trackAt);
-  EXPECT_TRUE(Live("ShowerMeteor(Clone)").empty());
-  EXPECT_TRUE(Live("FormationDrone(Clone)").empty());
-
-  UIManager::Instance()->HandleStartGame();
-  MainPlayer* player = GameManager::MainPlayer();
-  ASSERT_NE(player, nullptr);
-  player->acceptDamages.clear();  // the hero takes no hits, so the run goes on
-
-  size_t mostMeteors = 0, mostDrones = 0;
-  bool meteorSeen = false, meteorReturned = false, droneSeen = false, dronePassed = false;
-  std::map<SceneObject*, float> lastY;
-  for (int frame = 0; frame < 90 * 60; ++frame) {
-    Step();
-    std::vector<SceneObject*> meteors = Live("ShowerMeteor(Clone)"), drones = Live("FormationDrone(Clone)");
-    mostMeteors = std::max(mostMeteors, meteors.size());
-    mostDrones = std::max(mostDrones, drones.size());
-    for (SceneObject* m : meteors) {
-      glm::vec3 p = m->GetTransform().Position();
-      meteorSeen |= OnScreen(p);
-      if (lastY.count(m) && p.y > lastY[m] + 10.0f) meteorReturned = true;  // fell out, back at the marker
-      lastY[m] = p.y;
-      ASSERT_GT(p.x, -100.0f);  // past there a mover would clear the spawner's enemies
-    }
-    for (SceneObject* d : drones) {
-      glm::vec3 p = d->GetTransform().Position();
-      droneSeen |= OnScreen(p);
-      dronePassed |= p.x < -9.5f;
-    }
-  }
-  EXPECT_TRUE(IsInPlay(GameManager::Instance()->GameStage()));
-  EXPECT_TRUE(meteorSeen);
-  EXPECT_TRUE(meteorReturned);
-  EXPECT_EQ(mostMeteors, 3u);
-  EXPECT_TRUE(droneSeen);
-  EXPECT_TRUE(dronePassed);
-  EXPECT_EQ(mostDrones, Live("FormationPoint").size());  // one drone per spawn point, each once
-  for (const std::string& e : log.Errors()) EXPECT_NE(e.find("Loading failed file not found"), std::string::npos) << e;
+  EXPECT_TRUE(LiveThreats().empty());
+  StartRun();
+  comeAgain("in a run from the menu");
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 }  // namespace
