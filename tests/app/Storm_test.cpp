@@ -82,9 +82,12 @@ TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
 }
 
 TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMoneyKept) {
-  // The bot plays a Storm run until it has earned money, then the end screen's buttons.
-  const std::string storm = "30 click Canvas/MainMenu/Storm\n";
-  const int over = 60 * 60;  // the bot's run has ended by then
+  // The bot plays Storm runs, again and again for two minutes, until it has earned money; the
+  // last run ends by itself, then the end screen's buttons.
+  std::string storm = "30 click Canvas/MainMenu/Storm\n";
+  for (int frame = 330; frame < 7200; frame += 300)
+    storm += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  const int over = 7200 + 60 * 60;  // the bot's last run has ended by then
   json end;
   std::string seed;
   for (int s = 1; s <= 30 && (end.is_null() || end["cash"] == 0); ++s) {
