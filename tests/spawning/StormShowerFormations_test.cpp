@@ -7,7 +7,11 @@
 
 #include "gameflow/GameManager.h"
 #include "player/MainPlayer.h"
+#include "combat/Damage.h"
+#include "combat/Obstacle.h"
+#include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
+#include "spawning/EnemySpawnerOnTrigger.h"
 #include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
@@ -135,6 +139,50 @@ TEST_F(StormContent, NoThreatOfARunOutlastsItsEndARestartOrTheWayBackToTheMenuAn
   StartRun();
   comeAgain("in a run from the menu");
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(StormContent, AMeteorSmashesTheDroneItCrossesAndStillHurtsTheHero) {
+  LoadStorm();
+  UIManager::Instance()->HandleStartGame();
+  Step();
+  const lh::Template* drone = nullptr;
+  world.ForEach<EnemySpawnerOnTrigger>([&](EnemySpawnerOnTrigger& gate) {
+    if (gate.obstaclePrefab && gate.obstaclePrefab.Get()->Name() == "FormationDrone") drone = &gate.obstaclePrefab;
+  });
+  const lh::Template* meteor = &world.FindFirst<CubeShower>()->obstaclePrefab;
+  ASSERT_NE(drone, nullptr);
+  // Far from the hero, a meteor falls on a drone: the drone crashes, stands while its crash
+  // sounds and is gone; the meteor flies on.
+  SceneObject* d = world.Clone(*drone, glm::vec3(2.0f, 3.0f, 0.0f));
+  SceneObject* m = world.Clone(*meteor, glm::vec3(2.0f, 3.0f, 0.0f));
+  ASSERT_TRUE(d && m);
+  ASSERT_NE(d->GetComponent<Obstacle>(), nullptr) << "a drone is an obstacle";
+  lh::Ref<SceneObject> droneRef(*d), meteorRef(*m);
+  Step(2);
+  ASSERT_TRUE(droneRef);
+  EXPECT_TRUE(d->GetComponent<Obstacle>()->IsDead());
+  Step(12);  // its crash look is over: from here on it stands while the crash sounds
+  ASSERT_TRUE(droneRef);
+  const glm::vec3 hit = d->GetTransform().Position();
+  Step(20);
+  if (droneRef) {
+    EXPECT_EQ(d->GetTransform().Position(), hit) << "it stops where it crashed";
+  }
+  StepUntil([&] { return !droneRef; }, 600);
+  EXPECT_FALSE(droneRef);
+  EXPECT_TRUE(meteorRef);
+  // Drones touching drones do nothing to each other.
+  SceneObject* a = world.Clone(*drone, glm::vec3(2.0f, -3.0f, 0.0f));
+  SceneObject* b = world.Clone(*drone, glm::vec3(2.1f, -3.0f, 0.0f));
+  Step(2);
+  EXPECT_FALSE(a->GetComponent<Obstacle>()->IsDead());
+  EXPECT_FALSE(b->GetComponent<Obstacle>()->IsDead());
+  // A meteor on the hero costs its damage.
+  MainPlayer* hero = GameManager::MainPlayer();
+  const int before = hero->HitPoints();
+  world.Clone(*meteor, hero->GetTransform().Position());
+  Step(2);
+  EXPECT_EQ(hero->HitPoints(), before - m->GetComponent<Damage>()->damageAmount);
 }
 
 }  // namespace
