@@ -56,7 +56,7 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
       std::getline(words, e.name);
       size_t from = e.name.find_first_not_of(" \t"), to = e.name.find_last_not_of(" \t\r");
       e.name = from == std::string::npos ? "" : e.name.substr(from, to - from + 1);
-      if (!e.name.empty() && !ActionForKey(e.name)) {
+      if (!e.name.empty() && !ActionForKey(e.name) && !MenuActionForKey(e.name)) {
         error = Concat(name, " line ", number, ": the key \"", e.name, "\" does nothing in the game");
         return false;
       }
@@ -85,7 +85,7 @@ void ScriptedInput::Apply(int64_t frame, World& world) {
       case Event::Kind::Press: input.PressButton(e.name); break;
       case Event::Kind::Release: input.ReleaseMouseButton(static_cast<int>(e.value)); break;
       case Event::Kind::Axis: input.SetAxis(e.name, e.value); break;
-      case Event::Kind::Key: ActionForKey(e.name)->Apply(input); break;
+      case Event::Kind::Key: ApplyKey(e.name, input); break;
       case Event::Kind::Click: {
         std::vector<SceneObject*> roots;
         world.Roots(roots);

@@ -1,6 +1,7 @@
 // The engine's own components, by the names the level file uses.
 #include "platform/Audio.h"
 #include "platform/ClassRegistry.h"
+#include "platform/FocusNavigator.h"
 #include "platform/Physics2D.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -22,6 +23,7 @@ void RegisterEngineClasses(ClassRegistry& registry) {
   registry.Add<Slider>("Slider").Op("SetValue", &Slider::SetValue);
   registry.Add<FadeGroup>("FadeGroup").Op("SetAlpha", &FadeGroup::SetAlpha);
   registry.Add<Button>("Button").Op("Click", &Button::Click);
+  registry.Add<FocusScope>("FocusScope");
 }
 
 }  // namespace lh

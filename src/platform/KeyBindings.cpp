@@ -27,6 +27,20 @@ constexpr Binding kControllerButtons[] = {
     {"a", kJump}, {"b", kSuperJump}, {"x", kFire}, {"start", kPause},
 };
 
+constexpr KeyAction kMenuUp{KeyAction::Kind::PressButton, "MenuUp"};
+constexpr KeyAction kMenuDown{KeyAction::Kind::PressButton, "MenuDown"};
+constexpr KeyAction kMenuLeft{KeyAction::Kind::PressButton, "MenuLeft"};
+constexpr KeyAction kMenuRight{KeyAction::Kind::PressButton, "MenuRight"};
+constexpr KeyAction kMenuPress{KeyAction::Kind::PressButton, "MenuPress"};
+
+constexpr Binding kMenuKeys[] = {
+    {"Up", kMenuUp},       {"Down", kMenuDown},     {"Left", kMenuLeft},      {"Right", kMenuRight},
+    {"Return", kMenuPress}, {"Keypad Enter", kMenuPress}, {"Space", kMenuPress},
+};
+constexpr Binding kMenuControllerButtons[] = {
+    {"dpup", kMenuUp}, {"dpdown", kMenuDown}, {"dpleft", kMenuLeft}, {"dpright", kMenuRight}, {"a", kMenuPress},
+};
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -53,6 +67,28 @@ std::optional<KeyAction> ActionForKey(std::string_view keyName) { return Find(kK
 
 std::optional<KeyAction> ActionForControllerButton(std::string_view buttonName) {
   return Find(kControllerButtons, buttonName);
+}
+
+std::optional<KeyAction> MenuActionForKey(std::string_view keyName) { return Find(kMenuKeys, keyName); }
+
+std::optional<KeyAction> MenuActionForControllerButton(std::string_view buttonName) {
+  return Find(kMenuControllerButtons, buttonName);
+}
+
+bool ApplyKey(std::string_view keyName, Input& input) {
+  auto game = ActionForKey(keyName);
+  auto menu = MenuActionForKey(keyName);
+  if (game) game->Apply(input);
+  if (menu) menu->Apply(input);
+  return game || menu;
+}
+
+bool ApplyControllerButton(std::string_view buttonName, Input& input) {
+  auto game = ActionForControllerButton(buttonName);
+  auto menu = MenuActionForControllerButton(buttonName);
+  if (game) game->Apply(input);
+  if (menu) menu->Apply(input);
+  return game || menu;
 }
 
 }  // namespace lh

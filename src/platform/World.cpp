@@ -583,6 +583,7 @@ void World::StepPaused() {
   time_.delta_ = 0.0f;
   input_.BeginFrame();
   RunPausedSteps();
+  focus_.Step(*this);
   RunDestroys();
   CollectGarbage();
 }
@@ -595,6 +596,7 @@ void World::Step(float dt) {
   DispatchContacts();
   RunStartHooks();
   RunFrameSteps();
+  focus_.Step(*this);
   ResumeRoutines();
   TickEngineComponents(dt);
   RunDestroys();

@@ -6,7 +6,8 @@
 //      behaviours of both objects (trigger contact hooks)
 //   3. start hooks of live behaviours that have not started (also those created in this phase)
 //   4. frame steps of started, live behaviours, in creation order; behaviours created during
-//      this phase wait for the next frame
+//      this phase wait for the next frame; then the focused button of the showing screen
+//      moves or is pressed (FocusNavigator.h)
 //   5. timed routines whose wait is over resume
 //   6. engine components advance (audio playback, particles, animators)
 //   7. objects marked for the end of the frame, or whose destroy delay ran out, are destroyed
@@ -15,8 +16,8 @@
 // A paused world (SetPaused) stands still: no time passes (the frame time step reads 0, the
 // clock and frame count keep their values), no contacts, start hooks, frame steps, routines or
 // engine components run. Each paused frame only takes this frame's input, gives the paused
-// frame step (OnPausedFrame) to started, live behaviours in creation order, and destroys what
-// was marked for the end of the frame. Unpaused, the next frame goes on from the same values.
+// frame step (OnPausedFrame) to started, live behaviours in creation order, moves or presses the
+// focused button, and destroys what was marked for the end of the frame. Unpaused, the next frame goes on from the same values.
 //
 // Activation (loading, cloning, SetActive, re-parenting under an active object): first every
 // object of the subtree that becomes active counts as active, then creation hooks run parent
@@ -43,6 +44,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Component.h"
+#include "platform/FocusNavigator.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
@@ -70,6 +72,8 @@ class World {
   Time& GetTime() { return time_; }
   const Time& GetTime() const { return time_; }
   Input& GetInput() { return input_; }
+  // Which button of the showing screen keys and controllers work.
+  const FocusNavigator& GetFocus() const { return focus_; }
   Random& GetRandom() { return random_; }
   Physics2D& GetPhysics() { return *physics_; }
   Assets& GetAssets() { return assets_; }
@@ -227,6 +231,7 @@ class World {
 
   Time time_;
   Input input_;
+  FocusNavigator focus_;
   Random random_;
   Storage storage_;
   Assets assets_;

@@ -172,7 +172,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           break;
         }
-        if (auto action = ActionForKey(SDL_GetKeyName(key))) action->Apply(game);
+        ApplyKey(SDL_GetKeyName(key), game);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -212,7 +212,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         if (const char* name = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(e.cbutton.button)))
-          if (auto action = ActionForControllerButton(name)) action->Apply(game);
+          ApplyControllerButton(name, game);
         break;
       default:
         break;

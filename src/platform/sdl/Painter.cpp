@@ -42,6 +42,7 @@ struct Painter::Impl {
   TextCache text;
   const SceneObject* hovered = nullptr;
   const SceneObject* pressed = nullptr;
+  const SceneObject* focused = nullptr;  // the keyboard's and controller's button
 
   // The view of this frame.
   Viewport vp;
@@ -115,6 +116,7 @@ void Painter::Draw(World& world, const UiLayout& layout) {
   SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
   SDL_RenderSetClipRect(im.renderer, &clip);
   im.DrawWorld(world);
+  im.focused = world.GetFocus().Focused();
   im.DrawUi(layout);
   im.textures.EndFrame();
   im.text.EndFrame();
@@ -286,7 +288,7 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
           color *= b->disabledColor;
         else if (pressed == &o)
           color *= b->pressedColor;
-        else if (hovered == &o)
+        else if (hovered == &o || focused == &o)
           color *= b->hoverColor;
         else
           color *= b->normalColor;
@@ -297,6 +299,17 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
     if (const Slider* s = o.GetComponent<Slider>(); s && s->IsLive()) DrawSlider(*s, rect, node.alpha);
     if (const TextLabel* label = o.GetComponent<TextLabel>(); label && label->IsLive())
       DrawText(*label, rect, node.alpha, dynamic_cast<const RichTextLabel*>(label) != nullptr);
+  }
+  // The focus ring: a bright frame just outside the focused button, over everything on it.
+  if (const UiNode* node = focused ? layout.NodeOf(*focused) : nullptr; node && node->alpha > 0.0f) {
+    SDL_FRect r = ToScreen(node->box);
+    float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui);
+    r = {r.x - gap - w, r.y - gap - w, r.w + 2 * (gap + w), r.h + 2 * (gap + w)};
+    Color c(1.0f, 0.93f, 0.45f, node->alpha);
+    FillRect(renderer, {r.x, r.y, r.w, w}, c);
+    FillRect(renderer, {r.x, r.y + r.h - w, r.w, w}, c);
+    FillRect(renderer, {r.x, r.y + w, w, r.h - 2 * w}, c);
+    FillRect(renderer, {r.x + r.w - w, r.y + w, w, r.h - 2 * w}, c);
   }
 }
 

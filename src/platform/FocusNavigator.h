@@ -1,0 +1,57 @@
+// Keyboard and controller use of the screens: one button of the showing screen has the focus,
+// the menu buttons move it and press it.
+//
+// A screen that can take the focus carries a FocusScope. Of the scopes showing, the one that
+// came up last owns the focus (a pause screen over the HUD, the settings over the main menu);
+// when the owner changes, its first button takes the focus. Its buttons, in the order the
+// screen lists them (a nested scope's buttons are that scope's), are the ones that are live and
+// interactable. "MenuUp" and "MenuLeft" move to the one before, "MenuDown" and "MenuRight" to
+// the one after, wrapping round or stopping at the ends as the scope says, and "MenuPress"
+// clicks the focused one. A run's HUD has no scope, so in a run the same keys are the game's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace lh {
+
+class Button;
+class World;
+
+class FocusScope : public Component {
+ public:
+  bool wrap = true;  // past the last button comes the first again (and back)
+
+  ~FocusScope() override;
+  void Authored(Fields& f) override;
+
+  // The scope that owns the focus in `world`, or nullptr when no scope shows.
+  static FocusScope* Top(const World& world);
+  // Its buttons in focus order.
+  void Buttons(std::vector<Button*>& out) const;
+
+ protected:
+  void LiveChanged(bool live) override;
+
+ private:
+  uint64_t shownAt_ = 0;  // when it last came up, in a count of every scope's showings
+};
+
+class FocusNavigator {
+ public:
+  // Reads this frame's menu buttons and moves or presses; called once per frame (also while
+  // the world is paused) after the frame steps, so a press opens the next screen in this frame
+  // and that screen's first button is focused from the next.
+  void Step(World& world);
+  // The focused button's object, or nullptr (for drawing the ring).
+  const SceneObject* Focused() const;
+
+ private:
+  Ref<FocusScope> scope_;
+  Ref<SceneObject> focused_;
+};
+
+}  // namespace lh
