@@ -69,6 +69,23 @@ TEST_F(Screens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
   EXPECT_EQ(back["errors"].size(), 1u) << back["errors"];  // only the missing save of a first launch
 }
 
+TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
+  // Play, Shop, Skins, Settings: the fourth.
+  const std::string toSettings = "10 key Down\n11 key Down\n12 key Down\n13 key Return\n";
+  json settings = FirstLaunch(20, toSettings);
+  EXPECT_EQ(settings["screens"], json::array({"Settings"}));
+  EXPECT_EQ(settings["stage"], "STAGE_INIT");  // Return and Down start nothing on a screen
+  // Its first button has the focus; up from it wraps round to Back, and Space presses it.
+  json back = FirstLaunch(30, toSettings + "20 key Up\n21 key Space\n");
+  EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+
+  // Space on the main menu plays; in the run Space and Up are the game's jump, not a press.
+  json run = FirstLaunch(200, "10 key Space\n100 key Space\n150 key Up\n");
+  EXPECT_EQ(run["stage"], "STAGE_1");
+  EXPECT_EQ(run["screens"], json::array({"HUD"}));
+  EXPECT_EQ(run["paused"], false);
+}
+
 TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
   json first = FirstLaunch(40,
                       "10 click Canvas/MainMenu/Settings\n"
