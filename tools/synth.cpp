@@ -233,6 +233,23 @@ Samples Click() {
   return s;
 }
 
+// A refused action: a soft, low two-note fall (a minor third down), round triangles with no
+// attack to speak of, quieter than a click so it says "no" without scolding.
+Samples Error() {
+  const double length = 0.26;
+  Samples s = Silence(length);
+  Oscillator tone;
+  Filter lp;
+  Add(s, 0.0, length, [&](double t) {
+    double hz = t < 0.11 ? 392.0 : 330.0;
+    tone.Advance(hz);
+    double note = t < 0.11 ? Adsr(t, 0.09, 0.006, 0.04, 0.7, 0.02) : Adsr(t - 0.11, 0.1, 0.006, 0.05, 0.6, 0.05);
+    return lp.Run(tone.Triangle(), 1800.0).low * note;
+  });
+  Finish(s, 0.4);
+  return s;
+}
+
 // A short upward blip: a pulse sweeping up a little over an octave.
 Samples Jump() {
   const double length = 0.16;
@@ -813,6 +830,7 @@ int main(int argc, char** argv) {
   };
   const Sound sounds[] = {
       {"click.wav", Click},           // a UI button is pressed
+      {"error.wav", Error},           // a refused action (not enough cash)
       {"jump.wav", Jump},             // the player jumps one lane up
       {"superjump.wav", SuperJump},   // the player super-jumps two lanes up
       {"hit.wav", Hit},               // an ordinary enemy touches the player

@@ -33,7 +33,9 @@
 #include "spawning/EnemySpawnerOnTrigger.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
+#include "ui/SuperJumpButton.h"
 #include "ui/UIManager.h"
+#include "ui/UISounds.h"
 
 // One entry per class: its level-file name, the operations buttons may call, and (found by the
 // registry) its ResetStatics.
@@ -106,6 +108,8 @@ void RegisterGameClasses() {
   r.Add<Rotate>("Rotate");
   r.Add<ShipMovement>("ShipMovement");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
+  r.Add<SuperJumpButton>("SuperJumpButton");
+  r.Add<UISounds>("UISounds").Op("Click", &UISounds::Click);
 }
 
 void ResetGameStatics() {

@@ -109,8 +109,18 @@ void FadeGroup::Authored(Fields& f) {
   alpha_ = std::clamp(alpha_, 0.0f, 1.0f);
 }
 
+namespace {
+std::function<void(const Button&)>& ClickListener() {
+  static std::function<void(const Button&)> listener;
+  return listener;
+}
+}  // namespace
+
+void Button::SetClickListener(std::function<void(const Button&)> listener) { ClickListener() = std::move(listener); }
+
 void Button::Click() {
   if (!interactable || !IsLive()) return;
+  if (clickSound && ClickListener()) ClickListener()(*this);
   // A call may destroy this button: work from a copy.
   std::vector<OperationCall> calls = onClick;
   for (const OperationCall& call : calls) call.Invoke();
@@ -124,6 +134,7 @@ void Button::Authored(Fields& f) {
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);
   f("pressedScale", pressedScale);
+  f("clickSound", clickSound);
   pressedScale = std::clamp(pressedScale, 0.5f, 1.0f);
 }
 

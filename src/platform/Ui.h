@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,9 +133,17 @@ class Button : public Component {
   // While pressed the button and everything on it are drawn this much smaller, about its
   // centre: a push a thumb can see around its own tip. 1 keeps the size.
   float pressedScale = 0.95f;
+  // The click's sound: off for a button whose calls answer with a sound of their own (a
+  // purchase that is made or refused).
+  bool clickSound = true;
 
-  // A click: every bound call in order (nothing when not interactable or not live).
+  // A click: every bound call in order (nothing when not interactable or not live). The click
+  // listener hears a click of a button with clickSound first, however it was pressed (pointer,
+  // keyboard focus, script).
   void Click();
+
+  // The game's one listener to every click (its sound); empty for none.
+  static void SetClickListener(std::function<void(const Button&)> listener);
 
   void Authored(Fields& f) override;
 };

@@ -1,5 +1,7 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/SaveSystem.h"
@@ -49,6 +51,17 @@ void UIManager::Authored(lh::Fields& f) {
   f("failMessage", failMessage);
   f("finalScoreMessage", finalScoreMessage);
   f("playAgainMessage", playAgainMessage);
+  f("healthBar", healthBar);
+  f("maxHealthText", maxHealthText);
+  f("livesPanel", livesPanel);
+  f("showLives", showLives);
+  f("getReadyText", getReadyText);
+  f("getReadyMessage", getReadyMessage);
+  f("getReadySeconds", getReadySeconds);
+  f("newBestText", newBestText);
+  f("newBestMessage", newBestMessage);
+  f("runCashText", runCashText);
+  f("runCashMessage", runCashMessage);
   f("hudFadeTimeScale", hudFadeTimeScale);
   f("mainMenuFadeTimeScale", mainMenuFadeTimeScale);
   f("endMenuFadeTimeScale", endMenuFadeTimeScale);
@@ -88,6 +101,12 @@ void UIManager::HandleStartGame() {
   GameManager::MainMenuGameStart();
   GameManager::GameStart();
   ShowMenusOnStart();
+  StartRunTally();
+}
+
+void UIManager::StartRunTally() {
+  runStartHighscore_ = MainPlayer::highscore;
+  runStartCash_ = MainPlayer::cash;
 }
 
 void UIManager::ShowControlSettings() {
@@ -136,6 +155,7 @@ void UIManager::RestartGame() {
   ShowEndMenu(false, true, false);
   ShowGameHUD(true, false);
   if (GameManager* gm = GameManager::Instance()) gm->GameRestart();
+  StartRunTally();
 }
 
 void UIManager::ShowMainMenuFromRun() {
@@ -232,6 +252,7 @@ void UIManager::OnStart() {
     ShowGameHUD(false, true);
   } else {
     ShowMenusOnStart();
+    StartRunTally();
   }
 }
 
@@ -285,6 +306,9 @@ void UIManager::ShowEndMenu(bool show, bool immediate, bool victory) {
     if (resultText) resultText->text = victory ? victoryMessage : failMessage;
     if (finalScoreText) finalScoreText->text = finalScoreMessage + std::to_string(GetScore());
     if (playAgainText) playAgainText->text = playAgainMessage;
+    int32_t score = GetScore();
+    if (newBestText) newBestText->text = score > runStartHighscore_ ? newBestMessage : "";
+    if (runCashText) runCashText->text = lh::Concat(runCashMessage, std::max(0, MainPlayer::cash - runStartCash_));
     if (gameHUD) gameHUD->SetActive(false);
   }
   ShowFaded(*screen, endMenuFade_, show, immediate, endMenuFadeTimeScale);
@@ -380,4 +404,22 @@ void UIManager::UpdateHUD() {
   }
   for (size_t i = 0; i < livesImages.size(); ++i)
     if (livesImages[i] && player) livesImages[i]->SetActive(static_cast<int>(i) < player->NumLives());
+  UpdateHudExtras(player, gm);
+}
+
+void UIManager::UpdateHudExtras(const MainPlayer* player, const GameManager* gm) {
+  if (player) {
+    int32_t max = player->GetMaxHitPoints();
+    if (healthBar)
+      healthBar->SetFillAmount(max > 0 ? static_cast<float>(player->HitPoints()) / static_cast<float>(max) : 0.0f);
+    if (maxHealthText) maxHealthText->text = lh::Concat("/ ", max);
+  }
+  if (livesPanel && livesPanel->ActiveSelf() != showLives) livesPanel->SetActive(showLives);
+  if (getReadyText) {
+    // The run's own clock: it starts from 0 with every run and stands still while paused.
+    float t = gm && GameManager::IsGameInPlay() ? gm->GameTime() : getReadySeconds;
+    float left = getReadySeconds - t;
+    getReadyText->text = left > 0.0f ? getReadyMessage : "";
+    getReadyText->color.a = std::clamp(left / 0.5f, 0.0f, 1.0f);
+  }
 }

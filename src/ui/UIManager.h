@@ -18,6 +18,9 @@
 #include "platform/Routine.h"
 #include "platform/Ui.h"
 
+class GameManager;
+class MainPlayer;
+
 class UIManager : public lh::Behaviour {
  public:
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
@@ -35,6 +38,24 @@ class UIManager : public lh::Behaviour {
   std::string failMessage = "Sorry. You lost!";
   std::string finalScoreMessage = "Your final score is: ";
   std::string playAgainMessage = "Would you like to play again?";
+  // Beyond the labels above, each optional:
+  // - the hit points as a bar (a filled image, full at the maximum) and the maximum ("/ 120"),
+  //   so a bought upgrade shows;
+  // - the lives' icons switched off as a whole where a run ends at the first 0 hit points
+  //   (showLives false: the icons keep their own flags, their panel hides);
+  // - "Get ready!" at the start of each run, fading out over its last half second;
+  // - on the end screen, "New best!" when the run's score beat the best score it started with
+  //   (empty otherwise), and the cash the run earned.
+  lh::Ref<lh::Image> healthBar;
+  lh::Ref<lh::TextLabel> maxHealthText;
+  lh::Ref<lh::SceneObject> livesPanel;
+  bool showLives = true;
+  lh::Ref<lh::TextLabel> getReadyText;
+  std::string getReadyMessage = "Get ready!";
+  float getReadySeconds = 1.5f;
+  lh::Ref<lh::TextLabel> newBestText, runCashText;
+  std::string newBestMessage = "New best!";
+  std::string runCashMessage = "Cash earned: $";
   float hudFadeTimeScale = 1.0f;      // alpha per second
   float mainMenuFadeTimeScale = 1.5f;  // alpha per second
   float endMenuFadeTimeScale = 1.5f;   // alpha per second
@@ -135,6 +156,10 @@ class UIManager : public lh::Behaviour {
   void LoadUI();
   void UpdateHUD();
   void UpdateSoundCaptions();
+  // What the HUD shows beyond its labels: the bar, the maximum, the lives' panel, "Get ready!".
+  void UpdateHudExtras(const MainPlayer* player, const GameManager* gm);
+  // The best score and the cash as a run starts, for the end screen.
+  void StartRunTally();
   bool Paused() const;
   void ShowPauseMenu(bool show);
   // The save notice follows the save file's state (read-only once another copy runs or the
@@ -143,6 +168,7 @@ class UIManager : public lh::Behaviour {
 
   lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
   lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs
+  int32_t runStartHighscore_ = 0, runStartCash_ = 0;
 
   static inline lh::Ref<UIManager> instance;
 };
