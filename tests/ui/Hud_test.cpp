@@ -1,5 +1,6 @@
 // The HUD rewrite of every frame: the sound captions, the run time, score, hit points, rank,
-// cash, high score, the invincibility labels and clock, and the lives icons.
+// cash, high score, the invincibility labels and clock, and the lives icons; then the hit
+// points bar, the lives panel, "Get ready!", and the end screen's "New best!" and cash earned.
 #include <cstring>
 
 #include "ui/UiLevel.h"
@@ -105,6 +106,102 @@ TEST_F(UiTest, TheInvincibilityLabelsCountWholeSecondsAndTheClockEndsThePeriodOn
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(UIManager::timer, 0.0f);
     EXPECT_FLOAT_EQ(UIManager::GetTimer(), c.maxTime);  // equal to maxTime: no period
+  }
+}
+
+TEST_F(UiTest, TheHitPointsBarShowsTheShareOfTheMaximumAndTheMaximumItself) {
+  Build();
+  Step();
+  struct Case {
+    int32_t hitPoints, maxHitPoints;
+    float fill;
+    const char* max;
+  };
+  const Case cases[] = {
+      {100, 100, 1.0f, "/ 100"}, {45, 100, 0.45f, "/ 100"},
+      {100, 120, 100.0f / 120.0f, "/ 120"},  // a bought upgrade: the bar has room to grow
+      {0, 100, 0.0f, "/ 100"},   {-5, 100, 0.0f, "/ 100"},  {130, 100, 1.0f, "/ 100"},
+      {10, 0, 0.0f, "/ 0"},  // a broken maximum draws an empty bar, no division by zero
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hitPoints << " of " << c.maxHitPoints);
+    player->hitPoints = c.hitPoints;
+    player->SetMaxHitPoints(c.maxHitPoints);
+    Step();
+    EXPECT_NEAR(Widget<lh::Image>("HUD/HealthBar").FillAmount(), c.fill, 1e-5f);
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/MaxHealth").text, c.max);
+    EXPECT_EQ(Widget<lh::TextLabel>("HUD/Health").text, std::to_string(c.hitPoints));  // the number stays
+  }
+}
+
+TEST_F(UiTest, WithoutLivesTheIconsPanelHidesAndTheIconsKeepTheirRule) {
+  Build();
+  Step();
+  player->numLives = 2;
+  Step();
+  EXPECT_TRUE(Screen("HUD/Lives").ActiveSelf());  // the default: lives shown as before
+  ui->showLives = false;
+  Step();
+  EXPECT_FALSE(Screen("HUD/Lives").ActiveSelf());
+  EXPECT_TRUE(Screen("HUD/Lives/Life2").ActiveSelf());
+  EXPECT_FALSE(Screen("HUD/Lives/Life3").ActiveSelf());
+}
+
+TEST_F(UiTest, GetReadyShowsAtTheStartOfEveryRunAndFadesOut) {
+  dt = 0.25f;
+  Build();
+  Step();
+  auto& caption = Widget<lh::TextLabel>("HUD/GetReady");
+  EXPECT_EQ(caption.text, "");  // not on the menu
+  for (const char* start : {"HandleStartGame", "RestartGame"}) {
+    SCOPED_TRACE(start);
+    Click(start);
+    // Per frame of 0.25 s: shown at full strength, then fading over its last half second,
+    // gone for good by two seconds into the run.
+    std::vector<float> alphas;
+    for (int frame = 0; frame < 8; ++frame) {
+      Step();
+      if (caption.text.empty()) continue;
+      EXPECT_EQ(caption.text, "Get ready!");
+      EXPECT_EQ(alphas.size(), static_cast<size_t>(frame)) << "shown again after it went";
+      alphas.push_back(caption.color.a);
+    }
+    ASSERT_GE(alphas.size(), 5u);
+    ASSERT_LE(alphas.size(), 6u);
+    EXPECT_FLOAT_EQ(alphas.front(), 1.0f);
+    EXPECT_FLOAT_EQ(alphas[2], 1.0f);
+    EXPECT_GT(alphas.back(), 0.0f);
+    EXPECT_LT(alphas.back(), 1.0f);
+    gm->GameEnd(true);
+    Step();
+  }
+}
+
+TEST_F(UiTest, TheEndScreenSaysNewBestOnlyWhenTheRunBeatTheBestItStartedWithAndTheCashItEarned) {
+  Build();
+  Step();
+  struct Case {
+    int32_t bestBefore, score, cashBefore, cashAfter;
+    const char *newBest, *cash;
+  };
+  const Case cases[] = {
+      {50, 80, 10, 40, "New best!", "Cash earned: $30"},
+      {100, 80, 0, 0, "", "Cash earned: $0"},
+      {80, 80, 200, 350, "", "Cash earned: $150"},  // a tie is not a new best
+      {0, 1, 70, 20, "New best!", "Cash earned: $0"},  // never negative
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bestBefore << " then " << c.score);
+    MainPlayer::highscore = c.bestBefore;
+    MainPlayer::cash = c.cashBefore;
+    Click("RestartGame");
+    gm->gameScore = c.score;
+    MainPlayer::highscore = std::max(c.bestBefore, c.score);  // as a run's frames raise it
+    MainPlayer::cash = c.cashAfter;
+    ui->ShowGameOVer(true);
+    EXPECT_EQ(Widget<lh::TextLabel>("EndMenu/NewBest").text, c.newBest);
+    EXPECT_EQ(Widget<lh::TextLabel>("EndMenu/RunCash").text, c.cash);
+    EXPECT_EQ(Widget<lh::TextLabel>("EndMenu/Result").text, "Congratulations. You won!");  // the lines before stay
   }
 }
 

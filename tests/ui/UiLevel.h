@@ -65,11 +65,13 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
           { "name": "Backdrop", "active": false },
           { "name": "Pause", "active": false },
           { "name": "EndMenu", "active": false, )" + fade + R"(
-            "children": [ )" + label("Result") + ", " + label("FinalScore") + ", " + label("Question") + R"( ] },
+            "children": [ )" + label("Result") + ", " + label("FinalScore") + ", " + label("Question") + ", " +
+         label("NewBest") + ", " + label("RunCash") + R"( ] },
           { "name": "HUD", "active": false, )" + fade + R"(
             "children": [ )" + label("Time") + ", " + label("Score") + ", " + label("Health") + ", " + label("Level") +
          ", " + label("Cash") + ", " + label("Best", "RichTextLabel") + ", " + label("InvincibilityCaption", "RichTextLabel") +
-         ", " + label("InvincibilitySeconds", "RichTextLabel") + R"(,
+         ", " + label("InvincibilitySeconds", "RichTextLabel") + ", " + label("MaxHealth") + ", " + label("GetReady") +
+         R"(, { "name": "HealthBar", "components": [ { "class": "Image", "fillMethod": "Horizontal" } ] },
                           { "name": "Lives", "children": [ { "name": "Life1" }, { "name": "Life2" }, { "name": "Life3" },
                                                            { "name": "Life4" } ] } ] } ] },
       { "name": "UI",
@@ -86,7 +88,10 @@ inline std::string UiLevel(const UiLevelOptions& o = {}) {
           "InvincibilityPlaceholderText": "Canvas/HUD/InvincibilitySeconds",
           "onButton": "Canvas/Settings/SoundOn", "offButton": "Canvas/Settings/SoundOff",
           "resultText": "Canvas/EndMenu/Result", "finalScoreText": "Canvas/EndMenu/FinalScore",
-          "playAgainText": "Canvas/EndMenu/Question" } ] },
+          "playAgainText": "Canvas/EndMenu/Question",
+          "healthBar": "Canvas/HUD/HealthBar", "maxHealthText": "Canvas/HUD/MaxHealth", "livesPanel": "Canvas/HUD/Lives",
+          "getReadyText": "Canvas/HUD/GetReady", "newBestText": "Canvas/EndMenu/NewBest",
+          "runCashText": "Canvas/EndMenu/RunCash" } ] },
       { "name": "Controls", "children": [ )" + buttons + R"( ] },
       { "name": "Game",
         "components": [ { "class": "GameManager", "player": "Player", "enemySpawner": "Spawner",
