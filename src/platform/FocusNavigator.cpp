@@ -1,10 +1,12 @@
 #include "platform/FocusNavigator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Input.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
+#include "platform/UiLayout.h"
 #include "platform/World.h"
 
 namespace lh {
@@ -73,16 +75,63 @@ void FocusNavigator::Step(World& world) {
     return;
   }
   const Input& input = world.GetInput();
-  int step = (input.ButtonDown("MenuDown") || input.ButtonDown("MenuRight")) -
-             (input.ButtonDown("MenuUp") || input.ButtonDown("MenuLeft"));
-  if (step != 0) {
-    auto n = static_cast<ptrdiff_t>(buttons.size());
-    ptrdiff_t i = (at - buttons.begin()) + step;
-    i = scope->wrap ? (i + n) % n : std::clamp<ptrdiff_t>(i, 0, n - 1);
-    focused_ = &buttons[static_cast<size_t>(i)]->Object();
+  glm::vec2 dir{0.0f};
+  if (input.ButtonDown("MenuUp")) dir = {0.0f, 1.0f};
+  else if (input.ButtonDown("MenuDown")) dir = {0.0f, -1.0f};
+  else if (input.ButtonDown("MenuLeft")) dir = {-1.0f, 0.0f};
+  else if (input.ButtonDown("MenuRight")) dir = {1.0f, 0.0f};
+  if (dir != glm::vec2(0.0f)) {
+    size_t from = static_cast<size_t>(at - buttons.begin());
+    focused_ = &buttons[Move(world, buttons, from, dir, scope->wrap)]->Object();
     return;
   }
   if (input.ButtonDown("MenuPress")) (*at)->Click();
+}
+
+size_t FocusNavigator::Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir,
+                            bool wrap) {
+  // Where the buttons are drawn, laid out only when a key asks (menus are small).
+  UiLayout layout;
+  layout.Build(world);
+  std::vector<glm::vec2> centre(buttons.size());
+  bool placed = true;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const UiNode* node = layout.NodeOf(buttons[i]->Object());
+    placed = placed && node;
+    if (node) centre[i] = (node->box.min + node->box.max) * 0.5f;
+  }
+  constexpr float kSame = 1.0f;  // reference pixels: closer than this is the same row or column
+  bool anyOffAxis = false;
+  if (placed)
+    for (size_t i = 0; i < buttons.size(); ++i) anyOffAxis = anyOffAxis || std::abs(glm::dot(centre[i] - centre[from], dir)) > kSame;
+  auto n = static_cast<ptrdiff_t>(buttons.size());
+  if (!anyOffAxis) {
+    // Nothing lies that way (one row, one column, or not laid out): the screen's order, Up
+    // and Left back, Down and Right on.
+    ptrdiff_t step = dir.y > 0.0f || dir.x < 0.0f ? -1 : 1;
+    ptrdiff_t i = static_cast<ptrdiff_t>(from) + step;
+    return static_cast<size_t>(wrap ? (i + n) % n : std::clamp<ptrdiff_t>(i, 0, n - 1));
+  }
+  // The nearest button that way, a sideways offset counting double; past the edge, the one
+  // farthest the other way (the top row from the bottom one).
+  glm::vec2 side{-dir.y, dir.x};
+  size_t best = from;
+  float bestScore = 0.0f;
+  bool found = false;
+  for (int pass = 0; pass < (wrap ? 2 : 1) && !found; ++pass) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      glm::vec2 d = centre[i] - centre[from];
+      float along = glm::dot(d, dir), across = std::abs(glm::dot(d, side));
+      if (pass == 0 ? along <= kSame : along >= -kSame) continue;
+      float score = pass == 0 ? along + 2.0f * across : along + 0.25f * across;
+      if (!found || score < bestScore) {
+        best = i;
+        bestScore = score;
+        found = true;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace lh

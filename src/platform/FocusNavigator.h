@@ -5,13 +5,18 @@
 // came up last owns the focus (a pause screen over the HUD, the settings over the main menu);
 // when the owner changes, its first button takes the focus. Its buttons, in the order the
 // screen lists them (a nested scope's buttons are that scope's), are the ones that are live and
-// interactable. "MenuUp" and "MenuLeft" move to the one before, "MenuDown" and "MenuRight" to
-// the one after, wrapping round or stopping at the ends as the scope says, and "MenuPress"
-// clicks the focused one. A run's HUD has no scope, so in a run the same keys are the game's.
+// interactable. "MenuUp", "MenuDown", "MenuLeft" and "MenuRight" move to the nearest button
+// drawn that way (a sideways offset counts double); past the edge of the screen they wrap round
+// to the farthest one the other way, or stop, as the scope says. Where no button lies off the
+// line of the move (a single row or column), they go by the screen's order instead: Up and Left
+// to the one before, Down and Right to the one after. "MenuPress" clicks the focused one. A
+// run's HUD has no scope, so in a run the same keys are the game's.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -50,6 +55,9 @@ class FocusNavigator {
   const SceneObject* Focused() const;
 
  private:
+  // The index of the button a move in `dir` (a unit step on screen, y up) lands on.
+  static size_t Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir, bool wrap);
+
   Ref<FocusScope> scope_;
   Ref<SceneObject> focused_;
 };

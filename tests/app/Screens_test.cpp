@@ -70,12 +70,13 @@ TEST_F(Screens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
 }
 
 TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
-  // Play, Shop, Skins, Settings: the fourth.
-  const std::string toSettings = "10 key Down\n11 key Down\n12 key Down\n13 key Return\n";
+  // Down from Play lands on Shop (the left one of the row below), and down again on Settings.
+  const std::string toSettings = "10 key Down\n11 key Down\n13 key Return\n";
   json settings = FirstLaunch(20, toSettings);
   EXPECT_EQ(settings["screens"], json::array({"Settings"}));
   EXPECT_EQ(settings["stage"], "STAGE_INIT");  // Return and Down start nothing on a screen
-  // Its first button has the focus; up from it wraps round to Back, and Space presses it.
+  // Its first button (sound on, top left) has the focus; up from the top row wraps round to
+  // Back at the bottom, and Space presses it.
   json back = FirstLaunch(30, toSettings + "20 key Up\n21 key Space\n");
   EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
 

@@ -62,6 +62,7 @@ class Focus : public WorldTest {
   }
 };
 
+// Buttons not laid out on a canvas go by the screen's order.
 TEST_F(Focus, MenuButtonsMoveAlongTheScreensButtonsWrappingOrStoppingAtTheEnds) {
   struct Case {
     const char* screen;
@@ -130,6 +131,57 @@ TEST_F(Focus, WithNoScreenShowingTheMenuKeysDoNothingAndAPausedWorldStillNavigat
   Press("MenuPress");
   EXPECT_EQ(Focused(), "Y");
   EXPECT_EQ(Clicks(), "poke 8");
+}
+
+// A wide button on top, a row of two, and one more under the left one, as drawn.
+constexpr const char* kGrid = R"({"objects": [
+  {"name": "Canvas", "components": [ {"class": "Canvas"} ], "children": [
+    {"name": "Menu", "components": [ {"class": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                                     {"class": "FocusScope"} ], "children": [
+      {"name": "Top", "components": [ {"class": "UIRect", "position": [0, 300], "size": [600, 100]}, {"class": "Button"} ]},
+      {"name": "Left", "components": [ {"class": "UIRect", "position": [-200, 0], "size": [300, 100]}, {"class": "Button"} ]},
+      {"name": "Right", "components": [ {"class": "UIRect", "position": [200, 0], "size": [300, 100]}, {"class": "Button"} ]},
+      {"name": "Low", "components": [ {"class": "UIRect", "position": [-200, -300], "size": [300, 100]}, {"class": "Button"} ]} ]} ]}
+]})";
+
+class GridFocus : public WorldTest {};
+
+TEST_F(GridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
+  ASSERT_TRUE(Load(kGrid).ok);
+  Step();
+  lh::FocusScope* scope = world.Find("Canvas")->GetTransform().Find("Menu")->Object().GetComponent<lh::FocusScope>();
+  struct Case {
+    bool wrap;
+    std::vector<std::string> presses;
+    const char* focused;
+  };
+  const Case cases[] = {
+      {true, {}, "Top"},
+      {true, {"MenuDown"}, "Left"},  // of two as near, the one listed first
+      {true, {"MenuDown", "MenuRight"}, "Right"},
+      {true, {"MenuDown", "MenuRight", "MenuDown"}, "Low"},  // the only one below, though off to the side
+      {true, {"MenuDown", "MenuDown"}, "Low"},
+      {true, {"MenuDown", "MenuDown", "MenuUp", "MenuUp"}, "Top"},
+      {true, {"MenuUp"}, "Low"},                          // past the top: the lowest
+      {true, {"MenuDown", "MenuLeft"}, "Right"},          // past the left: round the row
+      {false, {"MenuUp"}, "Top"},                         // or stay
+      {false, {"MenuDown", "MenuLeft"}, "Left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.wrap ? "wrap, " : "stop, ") << c.presses.size() << " presses: " << c.focused);
+    scope->wrap = c.wrap;
+    lh::SceneObject& menu = scope->Object();
+    menu.SetActive(false);
+    Step();
+    menu.SetActive(true);
+    Step();
+    for (const std::string& p : c.presses) {
+      world.GetInput().PressButton(p);
+      Step();
+    }
+    const lh::SceneObject* focused = world.GetFocus().Focused();
+    EXPECT_EQ(focused ? focused->Name() : "", c.focused);
+  }
 }
 
 TEST(KeyBindings, AKeyFeedsTheGamesButtonAndTheMenusButton) {
