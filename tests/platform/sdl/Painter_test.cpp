@@ -153,6 +153,39 @@ TEST_F(PainterWorld, APressedButtonIsDrawnSmallerAndDarkerWithWhatIsOnIt) {
   });
 }
 
+// A white 400x400 pie a quarter full at (200, 200) from the top left, and a black 300x100
+// button at (1000, 200) on a screen that takes the keyboard's focus.
+constexpr const char* kPieLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Pie", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -200], "size": [400, 400] },
+      { "class": "Image", "fillMethod": "Radial", "fillAmount": 0.25 } ] },
+    { "name": "Menu", "components": [ { "class": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
+                                      { "class": "FocusScope" } ], "children": [
+      { "name": "Ok", "components": [
+        { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [1000, -200], "size": [300, 100] },
+        { "class": "Image", "color": "#000000" }, { "class": "Button" } ] } ] } ] } ] })";
+
+bool Ring(lh::sdl::Picture::Pixel p) { return p.r > 230 && p.g > 200 && p.b < 160; }
+
+TEST_F(PainterWorld, ARadialFillIsAPieFromTwelveClockwiseAndTheFocusedButtonHasARing) {
+  Load(kPieLevel);
+  CheckProbes(DrawFrame(world, nullptr), {
+      {"the quarter from twelve to three", 500, 300, White},
+      {"not the quarter before twelve", 300, 300, Dark},
+      {"not past three", 500, 500, Dark},
+      {"not the last quarter", 300, 500, Dark},
+      {"the ring left of the focused button", 989, 250, Ring},
+      {"the ring above it", 1150, 189, Ring},
+      {"a gap between ring and button", 995, 250, Dark},
+      {"the button's own face", 1150, 250, Dark},
+  });
+  world.Find("Canvas")->GetTransform().Find("Menu")->Object().SetActive(false);
+  world.Step(1.0f / 60.0f);
+  CheckProbes(DrawFrame(world, nullptr), {{"no ring once the screen has gone", 989, 250, Dark}});
+}
+
 // A 900x100 slider at (100, 500) from the top left, half full, its track, fill and knob drawn
 // from pictures: a white rounded square tinted blue, red and green.
 constexpr const char* kSliderLevel = R"({ "objects": [
