@@ -66,8 +66,8 @@ void FocusNavigator::Step(World& world) {
   }
   std::vector<Button*> buttons;
   scope->Buttons(buttons);
-  auto at = std::find_if(buttons.begin(), buttons.end(),
-                         [&](const Button* b) { return &b->Object() == focused_.Get(); });
+  auto at =
+      std::find_if(buttons.begin(), buttons.end(), [&](const Button* b) { return &b->Object() == focused_.Get(); });
   if (scope_.Get() != scope || at == buttons.end()) {
     // A screen that has just come up, or a focused button that went away: the first one.
     scope_ = scope;
@@ -76,10 +76,14 @@ void FocusNavigator::Step(World& world) {
   }
   const Input& input = world.GetInput();
   glm::vec2 dir{0.0f};
-  if (input.ButtonDown("MenuUp")) dir = {0.0f, 1.0f};
-  else if (input.ButtonDown("MenuDown")) dir = {0.0f, -1.0f};
-  else if (input.ButtonDown("MenuLeft")) dir = {-1.0f, 0.0f};
-  else if (input.ButtonDown("MenuRight")) dir = {1.0f, 0.0f};
+  if (input.ButtonDown("MenuUp"))
+    dir = {0.0f, 1.0f};
+  else if (input.ButtonDown("MenuDown"))
+    dir = {0.0f, -1.0f};
+  else if (input.ButtonDown("MenuLeft"))
+    dir = {-1.0f, 0.0f};
+  else if (input.ButtonDown("MenuRight"))
+    dir = {1.0f, 0.0f};
   if (dir != glm::vec2(0.0f)) {
     size_t from = static_cast<size_t>(at - buttons.begin());
     focused_ = &buttons[Move(world, buttons, from, dir, scope->wrap)]->Object();
@@ -88,8 +92,7 @@ void FocusNavigator::Step(World& world) {
   if (input.ButtonDown("MenuPress")) (*at)->Click();
 }
 
-size_t FocusNavigator::Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir,
-                            bool wrap) {
+size_t FocusNavigator::Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir, bool wrap) {
   // Where the buttons are drawn, laid out only when a key asks (menus are small).
   UiLayout layout;
   layout.Build(world);
@@ -103,7 +106,8 @@ size_t FocusNavigator::Move(World& world, const std::vector<Button*>& buttons, s
   constexpr float kSame = 1.0f;  // reference pixels: closer than this is the same row or column
   bool anyOffAxis = false;
   if (placed)
-    for (size_t i = 0; i < buttons.size(); ++i) anyOffAxis = anyOffAxis || std::abs(glm::dot(centre[i] - centre[from], dir)) > kSame;
+    for (size_t i = 0; i < buttons.size(); ++i)
+      anyOffAxis = anyOffAxis || std::abs(glm::dot(centre[i] - centre[from], dir)) > kSame;
   auto n = static_cast<ptrdiff_t>(buttons.size());
   if (!anyOffAxis) {
     // Nothing lies that way (one row, one column, or not laid out): the screen's order, Up

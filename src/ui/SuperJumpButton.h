@@ -11,10 +11,10 @@ class Jump;
 
 class SuperJumpButton : public lh::Behaviour {
  public:
-  lh::Ref<Jump> jump;                 // the hero's jump controller
-  lh::Ref<lh::Image> cooldownFill;    // a radial image: the share of the cooldown still to run
-  lh::Ref<lh::FadeGroup> dimGroup;    // over the whole button
-  float dimAlpha = 0.4f;              // its alpha while a press would do nothing
+  lh::Ref<Jump> jump;               // the hero's jump controller
+  lh::Ref<lh::Image> cooldownFill;  // a radial image: the share of the cooldown still to run
+  lh::Ref<lh::FadeGroup> dimGroup;  // over the whole button
+  float dimAlpha = 0.4f;            // its alpha while a press would do nothing
 
   void Authored(lh::Fields& f) override;
   void OnFrame() override;

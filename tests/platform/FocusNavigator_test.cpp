@@ -1,14 +1,14 @@
 // Keyboard and controller focus: which button the menu keys move to and press, on the screen
 // that came up last; and the key table that feeds both the game's and the menus' buttons.
-#include "support/WorldFixture.h"
+#include "platform/FocusNavigator.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/FocusNavigator.h"
 #include "platform/Input.h"
 #include "platform/KeyBindings.h"
 #include "platform/Ui.h"
+#include "support/WorldFixture.h"
 
 namespace lhtest {
 namespace {
@@ -74,12 +74,12 @@ TEST_F(Focus, MenuButtonsMoveAlongTheScreensButtonsWrappingOrStoppingAtTheEnds) 
       {"Menu", {"MenuDown"}, "B"},
       {"Menu", {"MenuDown", "MenuDown"}, "C"},  // past the greyed-out one, out of another branch
       {"Menu", {"MenuRight", "MenuRight", "MenuLeft"}, "B"},
-      {"Menu", {"MenuUp"}, "C"},                                // wraps back
-      {"Menu", {"MenuDown", "MenuDown", "MenuDown"}, "A"},      // and round
-      {"Menu", {"Jump", "Fire1"}, "A"},                         // the game's buttons do not move it
+      {"Menu", {"MenuUp"}, "C"},                            // wraps back
+      {"Menu", {"MenuDown", "MenuDown", "MenuDown"}, "A"},  // and round
+      {"Menu", {"Jump", "Fire1"}, "A"},                     // the game's buttons do not move it
       {"Dialog", {}, "X"},
-      {"Dialog", {"MenuUp"}, "X"},                              // stops at the first
-      {"Dialog", {"MenuDown", "MenuDown", "MenuDown"}, "Y"},    // and at the last
+      {"Dialog", {"MenuUp"}, "X"},                            // stops at the first
+      {"Dialog", {"MenuDown", "MenuDown", "MenuDown"}, "Y"},  // and at the last
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screen << " after " << c.presses.size() << " presses, " << c.focused);
@@ -162,9 +162,9 @@ TEST_F(GridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
       {true, {"MenuDown", "MenuRight", "MenuDown"}, "Low"},  // the only one below, though off to the side
       {true, {"MenuDown", "MenuDown"}, "Low"},
       {true, {"MenuDown", "MenuDown", "MenuUp", "MenuUp"}, "Top"},
-      {true, {"MenuUp"}, "Low"},                          // past the top: the lowest
-      {true, {"MenuDown", "MenuLeft"}, "Right"},          // past the left: round the row
-      {false, {"MenuUp"}, "Top"},                         // or stay
+      {true, {"MenuUp"}, "Low"},                  // past the top: the lowest
+      {true, {"MenuDown", "MenuLeft"}, "Right"},  // past the left: round the row
+      {false, {"MenuUp"}, "Top"},                 // or stay
       {false, {"MenuDown", "MenuLeft"}, "Left"},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,12 @@
 // The HUD's super-jump button: the cooldown pie empties as the super jump comes back, and the
 // button dims wherever a press would do nothing.
-#include "support/GameFixture.h"
+#include "ui/SuperJumpButton.h"
 
 #include "gameflow/GameManager.h"
 #include "platform/Ui.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
-#include "ui/SuperJumpButton.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {
@@ -65,11 +65,10 @@ TEST_F(SuperJumpHud, DimsWhereAPressWouldDoNothing) {
     bool works;
   };
   const Case cases[] = {
-      {0, false, 100, true},
-      {1, false, 100, false},  // two lanes up from the middle would pass the ceiling
-      {2, false, 100, false},  // at the top lane
-      {0, true, 100, false},   // cooling down
-      {0, false, 0, false},    // the hero is down
+      {0, false, 100, true},  {1, false, 100, false},  // two lanes up from the middle would pass the ceiling
+      {2, false, 100, false},                          // at the top lane
+      {0, true, 100, false},                           // cooling down
+      {0, false, 0, false},                            // the hero is down
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "lane " << c.lane << (c.cooling ? " cooling" : "") << " hp " << c.hitPoints);

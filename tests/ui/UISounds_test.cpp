@@ -1,14 +1,14 @@
 // The screens' sounds: a click for every button press however it comes, none for buttons that
 // answer with their own sound or while sound effects are off; in the shipped levels, a click on
 // the menus and the soft refusal, not a click, for a purchase without the cash.
-#include "support/GameFixture.h"
+#include "ui/UISounds.h"
 
 #include "gameflow/GameManager.h"
 #include "platform/Audio.h"
 #include "platform/Ui.h"
 #include "player/MainPlayer.h"
+#include "support/GameFixture.h"
 #include "ui/UIManager.h"
-#include "ui/UISounds.h"
 
 namespace lhtest {
 namespace {
