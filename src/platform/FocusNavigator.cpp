@@ -19,10 +19,17 @@ std::vector<FocusScope*>& LiveScopes() {
 }
 uint64_t showings = 0;
 
-void Collect(const SceneObject& object, std::vector<Button*>& out, bool root) {
+// A button or slider that a press or drag would work now.
+bool Workable(const SceneObject& object) {
+  if (const Button* b = object.GetComponent<Button>(); b && b->IsLive() && b->interactable) return true;
+  const Slider* s = object.GetComponent<Slider>();
+  return s && s->IsLive() && s->interactable;
+}
+
+void Collect(SceneObject& object, std::vector<SceneObject*>& out, bool root) {
   if (!object.ActiveInHierarchy()) return;
   if (!root && object.GetComponent<FocusScope>()) return;  // a nested screen keeps its own
-  if (Button* b = object.GetComponent<Button>(); b && b->IsLive() && b->interactable) out.push_back(b);
+  if (Workable(object)) out.push_back(&object);
   for (Transform* child : object.GetTransform().Children()) Collect(child->Object(), out, false);
 }
 
@@ -46,15 +53,14 @@ FocusScope* FocusScope::Top(const World& world) {
   return top;
 }
 
-void FocusScope::Buttons(std::vector<Button*>& out) const {
+void FocusScope::Controls(std::vector<SceneObject*>& out) const {
   out.clear();
   Collect(Object(), out, true);
 }
 
 const SceneObject* FocusNavigator::Focused() const {
   const SceneObject* o = focused_.Get();
-  const Button* b = o ? o->GetComponent<Button>() : nullptr;
-  return b && b->IsLive() && b->interactable && scope_ ? o : nullptr;
+  return o && scope_ && Workable(*o) ? o : nullptr;
 }
 
 void FocusNavigator::Step(World& world) {
@@ -64,14 +70,13 @@ void FocusNavigator::Step(World& world) {
     focused_.Reset();
     return;
   }
-  std::vector<Button*> buttons;
-  scope->Buttons(buttons);
-  auto at =
-      std::find_if(buttons.begin(), buttons.end(), [&](const Button* b) { return &b->Object() == focused_.Get(); });
+  std::vector<SceneObject*> buttons;
+  scope->Controls(buttons);
+  auto at = std::find(buttons.begin(), buttons.end(), focused_.Get());
   if (scope_.Get() != scope || at == buttons.end()) {
     // A screen that has just come up, or a focused button that went away: the first one.
     scope_ = scope;
-    focused_ = buttons.empty() ? nullptr : &buttons.front()->Object();
+    focused_ = buttons.empty() ? nullptr : buttons.front();
     return;
   }
   const Input& input = world.GetInput();
@@ -84,22 +89,29 @@ void FocusNavigator::Step(World& world) {
     dir = {-1.0f, 0.0f};
   else if (input.ButtonDown("MenuRight"))
     dir = {1.0f, 0.0f};
-  if (dir != glm::vec2(0.0f)) {
-    size_t from = static_cast<size_t>(at - buttons.begin());
-    focused_ = &buttons[Move(world, buttons, from, dir, scope->wrap)]->Object();
+  // A focused slider takes Left and Right for itself: a tenth of its range a press.
+  if (Slider* slider = (*at)->GetComponent<Slider>(); slider && dir.x != 0.0f) {
+    slider->SetValue(slider->Value() + dir.x * (slider->MaxValue() - slider->MinValue()) / 10.0f);
     return;
   }
-  if (input.ButtonDown("MenuPress")) (*at)->Click();
+  if (dir != glm::vec2(0.0f)) {
+    size_t from = static_cast<size_t>(at - buttons.begin());
+    focused_ = buttons[Move(world, buttons, from, dir, scope->wrap)];
+    return;
+  }
+  if (input.ButtonDown("MenuPress"))
+    if (Button* button = (*at)->GetComponent<Button>()) button->Click();
 }
 
-size_t FocusNavigator::Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir, bool wrap) {
+size_t FocusNavigator::Move(World& world, const std::vector<SceneObject*>& buttons, size_t from, glm::vec2 dir,
+                            bool wrap) {
   // Where the buttons are drawn, laid out only when a key asks (menus are small).
   UiLayout layout;
   layout.Build(world);
   std::vector<glm::vec2> centre(buttons.size());
   bool placed = true;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    const UiNode* node = layout.NodeOf(buttons[i]->Object());
+    const UiNode* node = layout.NodeOf(*buttons[i]);
     placed = placed && node;
     if (node) centre[i] = (node->box.min + node->box.max) * 0.5f;
   }

@@ -5,12 +5,13 @@
 // came up last owns the focus (a pause screen over the HUD, the settings over the main menu);
 // when the owner changes, its first button takes the focus. Its buttons, in the order the
 // screen lists them (a nested scope's buttons are that scope's), are the ones that are live and
-// interactable. "MenuUp", "MenuDown", "MenuLeft" and "MenuRight" move to the nearest button
+// interactable (and its sliders). "MenuUp", "MenuDown", "MenuLeft" and "MenuRight" move to the nearest button
 // drawn that way (a sideways offset counts double); past the edge of the screen they wrap round
 // to the farthest one the other way, or stop, as the scope says. Where no button lies off the
 // line of the move (a single row or column), they go by the screen's order instead: Up and Left
 // to the one before, Down and Right to the one after. "MenuPress" clicks the focused one. A
-// run's HUD has no scope, so in a run the same keys are the game's.
+// slider takes the focus too; focused, Left and Right move its value by a tenth of its range.
+// A run's HUD has no scope, so in a run the same keys are the game's.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ class FocusScope : public Component {
 
   // The scope that owns the focus in `world`, or nullptr when no scope shows.
   static FocusScope* Top(const World& world);
-  // Its buttons in focus order.
-  void Buttons(std::vector<Button*>& out) const;
+  // Its buttons and sliders in focus order.
+  void Controls(std::vector<SceneObject*>& out) const;
 
  protected:
   void LiveChanged(bool live) override;
@@ -50,12 +51,12 @@ class FocusNavigator {
   // the world is paused) after the frame steps, so a press opens the next screen in this frame
   // and that screen's first button is focused from the next.
   void Step(World& world);
-  // The focused button's object, or nullptr (for drawing the ring).
+  // The focused button's or slider's object, or nullptr (for drawing the ring).
   const SceneObject* Focused() const;
 
  private:
   // The index of the button a move in `dir` (a unit step on screen, y up) lands on.
-  static size_t Move(World& world, const std::vector<Button*>& buttons, size_t from, glm::vec2 dir, bool wrap);
+  static size_t Move(World& world, const std::vector<SceneObject*>& buttons, size_t from, glm::vec2 dir, bool wrap);
 
   Ref<FocusScope> scope_;
   Ref<SceneObject> focused_;

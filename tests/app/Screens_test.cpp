@@ -73,12 +73,16 @@ TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
   // Down from Play lands on Shop (the left one of the row below), and down again on Settings.
   const std::string toSettings = "10 key Down\n11 key Down\n13 key Return\n";
   json settings = FirstLaunch(20, toSettings);
+  const double startVolume = settings["volume"].get<double>();
   EXPECT_EQ(settings["screens"], json::array({"Settings"}));
   EXPECT_EQ(settings["stage"], "STAGE_INIT");  // Return and Down start nothing on a screen
   // Its first button (sound on, top left) has the focus; up from the top row wraps round to
   // Back at the bottom, and Space presses it.
   json back = FirstLaunch(30, toSettings + "20 key Up\n21 key Space\n");
   EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+  // Below the sound switches, the volume: Left turns it down a tenth a press.
+  json quieter = FirstLaunch(30, toSettings + "20 key Down\n21 key Left\n22 key Left\n");
+  EXPECT_NEAR(quieter["volume"].get<double>(), startVolume - 0.2, 1e-4);
 
   // Space on the main menu plays; in the run Space and Up are the game's jump, not a press.
   json run = FirstLaunch(200, "10 key Space\n100 key Space\n150 key Up\n");

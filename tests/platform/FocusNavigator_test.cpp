@@ -184,6 +184,35 @@ TEST_F(GridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
   }
 }
 
+TEST_F(GridFocus, AFocusedSliderTakesLeftAndRightForItsValue) {
+  ASSERT_TRUE(Load(R"({"objects": [
+    {"name": "Canvas", "components": [ {"class": "Canvas"} ], "children": [
+      {"name": "Settings", "components": [ {"class": "FocusScope"} ], "children": [
+        {"name": "Sound", "components": [ {"class": "Button"} ]},
+        {"name": "Volume", "components": [ {"class": "Slider", "minValue": 0, "maxValue": 2, "value": 1} ]},
+        {"name": "Locked", "components": [ {"class": "Slider", "interactable": false} ]} ]} ]}
+  ]})")
+                  .ok);
+  Step();
+  auto press = [&](const char* button) {
+    world.GetInput().PressButton(button);
+    Step();
+  };
+  auto* volume = world.Find("Canvas")->GetTransform().Find("Settings/Volume")->Object().GetComponent<lh::Slider>();
+  press("MenuRight");  // on a button Right moves on
+  ASSERT_EQ(world.GetFocus().Focused(), &volume->Object());
+  press("MenuRight");
+  EXPECT_FLOAT_EQ(volume->Value(), 1.2f);
+  press("MenuLeft");
+  press("MenuLeft");
+  press("MenuPress");  // nothing to press
+  EXPECT_FLOAT_EQ(volume->Value(), 0.8f);
+  for (int i = 0; i < 12; ++i) press("MenuRight");
+  EXPECT_FLOAT_EQ(volume->Value(), 2.0f);  // held in its range
+  press("MenuDown");                        // past the locked one, round to the first
+  EXPECT_EQ(world.GetFocus().Focused()->Name(), "Sound");
+}
+
 TEST(KeyBindings, AKeyFeedsTheGamesButtonAndTheMenusButton) {
   struct Case {
     const char* key;
