@@ -56,7 +56,7 @@ struct Options {
   std::string level;
   int seeds = 20;
   uint64_t first = 1;
-  float cap = 300.0f;
+  float cap = 1800.0f;
   float reaction = 0.15f;
   bool verbose = false;
 };
