@@ -184,10 +184,17 @@ class Bot {
   void Act(lh::World& world, Move move, Outcome& out) {
     lh::Input& input = world.GetInput();
     switch (move) {
-      case Move::Stay: break;
-      case Move::Hop: input.ReleaseMouseButton(0), ++out.hops; break;
-      case Move::Super: input.ReleaseMouseButton(1), ++out.supers; break;
-      case Move::Drop: input.PressButton("Drop"), ++out.drops; break;
+      case Move::Stay:
+        break;
+      case Move::Hop:
+        input.ReleaseMouseButton(0), ++out.hops;
+        break;
+      case Move::Super:
+        input.ReleaseMouseButton(1), ++out.supers;
+        break;
+      case Move::Drop:
+        input.PressButton("Drop"), ++out.drops;
+        break;
     }
   }
 
@@ -300,13 +307,20 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--level") o.level = value();
-    else if (a == "--assets") o.assets = value();
-    else if (a == "--seeds") o.seeds = std::max(1, std::atoi(value().c_str()));
-    else if (a == "--first") o.first = std::strtoull(value().c_str(), nullptr, 10);
-    else if (a == "--cap") o.cap = std::strtof(value().c_str(), nullptr);
-    else if (a == "--reaction") o.reaction = std::max(0.0f, std::strtof(value().c_str(), nullptr));
-    else if (a == "--verbose") o.verbose = true;
+    if (a == "--level")
+      o.level = value();
+    else if (a == "--assets")
+      o.assets = value();
+    else if (a == "--seeds")
+      o.seeds = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--first")
+      o.first = std::strtoull(value().c_str(), nullptr, 10);
+    else if (a == "--cap")
+      o.cap = std::strtof(value().c_str(), nullptr);
+    else if (a == "--reaction")
+      o.reaction = std::max(0.0f, std::strtof(value().c_str(), nullptr));
+    else if (a == "--verbose")
+      o.verbose = true;
     else {
       std::fprintf(stderr,
                    "usage: lanehop_dodge [--level FILE] [--assets DIR] [--seeds N] [--first SEED] [--cap S] "
@@ -317,8 +331,8 @@ int main(int argc, char** argv) {
   std::printf("level %s, %d seeds from %llu, reaction %.2f s, runs capped at %.0f s\n",
               o.level.empty() ? (o.assets + "/level.json").c_str() : o.level.c_str(), o.seeds,
               static_cast<unsigned long long>(o.first), o.reaction, o.cap);
-  std::printf("%6s | %9s %5s %6s %6s | %9s %5s %6s %6s %6s\n", "seed", "no drop s", "hits", "hops", "supers",
-              "drop s", "hits", "hops", "supers", "drops");
+  std::printf("%6s | %9s %5s %6s %6s | %9s %5s %6s %6s %6s\n", "seed", "no drop s", "hits", "hops", "supers", "drop s",
+              "hits", "hops", "supers", "drops");
   std::vector<float> without, with;
   int hitsWithout = 0, hitsWith = 0;
   for (int k = 0; k < o.seeds; ++k) {

@@ -71,7 +71,8 @@ TEST_F(Headless, KeyLinesDriveTheDropAndTheReportGivesTheHerosLane) {
     int frame = 40;
     for (std::string key; keys >> key; frame += 10) script += std::to_string(frame) + " key " + key + "\n";
     WriteFile(scratch / "input.txt", script);
-    json report = Report({"--headless", "--level", level, "--frames", "100", "--input", (scratch / "input.txt").string()});
+    json report =
+        Report({"--headless", "--level", level, "--frames", "100", "--input", (scratch / "input.txt").string()});
     EXPECT_EQ(report["playerLane"], c.lane) << c.keys << " in " << c.level;
   }
 }
