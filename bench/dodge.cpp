@@ -63,8 +63,9 @@ struct Options {
 
 // What one run came to.
 struct Outcome {
-  float survived = 0.0f;  // seconds of game time until the hit points ran out (or the cap)
-  int hits = 0;           // hit point losses
+  float survived = 0.0f;   // seconds of game time until the hit points ran out (or the cap)
+  int hits = 0;            // hit point losses
+  int hitsInLane[3] = {};  // by the lane the hero was in when hit
   int drops = 0, hops = 0, supers = 0;
 };
 
@@ -254,7 +255,11 @@ Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
     GameManager* gm = GameManager::Instance();
     MainPlayer* player = GameManager::MainPlayer();
     if (!gm || !player) continue;
-    if (lastHitPoints >= 0 && player->hitPoints < lastHitPoints) ++out.hits;
+    if (lastHitPoints >= 0 && player->hitPoints < lastHitPoints) {
+      ++out.hits;
+      if (Jump* j = player->GetComponent<Jump>())
+        ++out.hitsInLane[std::clamp(j->LaneAt(player->GetTransform().Position().y), 0, 2)];
+    }
     lastHitPoints = player->hitPoints;
     out.survived = gm->GameTime();
     if (playing && gm->GameStage() == GameStages::STAGE_END) break;
@@ -335,6 +340,7 @@ int main(int argc, char** argv) {
               "hits", "hops", "supers", "drops");
   std::vector<float> without, with;
   int hitsWithout = 0, hitsWith = 0;
+  int lanesWithout[3] = {}, lanesWith[3] = {};
   for (int k = 0; k < o.seeds; ++k) {
     uint64_t seed = o.first + static_cast<uint64_t>(k);
     Outcome a = RunForked(o, seed, false), b = RunForked(o, seed, true);
@@ -342,11 +348,16 @@ int main(int argc, char** argv) {
     with.push_back(b.survived);
     hitsWithout += a.hits;
     hitsWith += b.hits;
+    for (int l = 0; l < 3; ++l) lanesWithout[l] += a.hitsInLane[l], lanesWith[l] += b.hitsInLane[l];
     std::printf("%6llu | %9.1f %5d %6d %6d | %9.1f %5d %6d %6d %6d\n", static_cast<unsigned long long>(seed),
                 a.survived, a.hits, a.hops, a.supers, b.survived, b.hits, b.hops, b.supers, b.drops);
     std::fflush(stdout);
   }
-  std::printf("median survival: without the drop %.1f s, with the drop %.1f s (hits %d and %d)\n", Median(without),
-              Median(with), hitsWithout, hitsWith);
+  std::printf("median survival: without the drop %.1f s, with the drop %.1f s\n", Median(without), Median(with));
+  std::printf(
+      "hits by the hero's lane (lowest, middle, top): without the drop %d, %d, %d (of %d); with it %d, %d, %d (of "
+      "%d)\n",
+      lanesWithout[0], lanesWithout[1], lanesWithout[2], hitsWithout, lanesWith[0], lanesWith[1], lanesWith[2],
+      hitsWith);
   return 0;
 }
