@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench fuzz clean soak
+.PHONY: all setup build play test unit asan bench fuzz clean soak dodge
 
 all: build
 
@@ -48,6 +48,14 @@ bench: setup
 	@cmake --build build-release -j $(JOBS) --target lanehop_bench
 	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 		'--benchmark_filter=$(BENCH_FILTER)' $(BENCH_ARGS)
+
+# A careful dodging bot's median survival on the real level, with and without the drop control
+# (DODGE_ARGS, e.g. --level assets/storm.json or --seeds 40).
+DODGE_ARGS ?=
+dodge: setup
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	@cmake --build build-release -j $(JOBS) --target lanehop_dodge
+	./build-release/bench/lanehop_dodge $(DODGE_ARGS)
 
 # The crash-during-save soak: a process that saves over and over, killed (kill -9) SOAK_KILLS
 # times at random moments; every save file it leaves must be whole.

@@ -267,6 +267,23 @@ Samples Jump() {
   return s;
 }
 
+// One lane down at once: the jump's blip turned over, shorter and falling, with a soft thud.
+Samples Drop() {
+  const double length = 0.13;
+  Samples s = Silence(length);
+  Oscillator pulse, sub;
+  Filter lp;
+  Add(s, 0.0, length, [&](double t) {
+    double hz = 880.0 * std::pow(300.0 / 880.0, std::pow(t / length, 0.7));
+    pulse.Advance(hz);
+    sub.Advance(hz * 0.5);
+    double tone = lp.Run(0.55 * pulse.Pulse(0.35), 3000.0).low + 0.4 * sub.Triangle();
+    return tone * Adsr(t, length - 0.04, 0.003, 0.06, 0.55, 0.04);
+  });
+  Finish(s, 0.65);
+  return s;
+}
+
 // Two lanes up: a bigger sweep with vibrato riding on a rising whoosh of noise.
 Samples SuperJump() {
   const double length = 0.52;
@@ -833,6 +850,7 @@ int main(int argc, char** argv) {
       {"error.wav", Error},           // a refused action (not enough cash)
       {"jump.wav", Jump},             // the player jumps one lane up
       {"superjump.wav", SuperJump},   // the player super-jumps two lanes up
+      {"drop.wav", Drop},             // the player drops a lane at once
       {"hit.wav", Hit},               // an ordinary enemy touches the player
       {"coin.wav", Coin},             // a money enemy pays out
       {"heal.wav", Heal},             // a health enemy restores hit points

@@ -107,6 +107,10 @@ std::string StateReport(World& world, int64_t frames, const ErrorLines& errors) 
     report["volume"] = UIManager::GetVolume();
   }
   if (Jump* jump = world.FindFirst<Jump>()) report["superJumpCooldown"] = jump->superJumpCooldown;
+  // The hero's lane by its own jump controller's ladder: 0 lowest, the nearest while between.
+  if (MainPlayer* player = GameManager::MainPlayer())
+    if (Jump* jump = player->GetComponent<Jump>())
+      report["playerLane"] = jump->LaneAt(player->GetTransform().Position().y);
   if (InLevel<UI_Customizations>(world)) report["equippedSkin"] = UI_Customizations::WornSkin();
   if (InLevel<UI_Shop>(world) && GameManager::MainPlayer()) report["shopTiers"] = UI_Shop::TiersBought();
   // Every live scene object, counted by name (templates are not in the level).

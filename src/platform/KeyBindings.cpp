@@ -17,14 +17,17 @@ constexpr KeyAction kJump{KeyAction::Kind::PressButton, "Jump"};
 constexpr KeyAction kSuperJump{KeyAction::Kind::ReleaseMouseButton, "", 1};
 constexpr KeyAction kFire{KeyAction::Kind::PressButton, "Fire1"};
 constexpr KeyAction kPause{KeyAction::Kind::PressButton, "Pause"};
+constexpr KeyAction kDrop{KeyAction::Kind::PressButton, "Drop"};
 
 constexpr Binding kKeys[] = {
     {"Space", kJump},           {"Up", kJump},        {"W", kJump},          {"Left Shift", kSuperJump},
     {"Right Shift", kSuperJump}, {"Left Ctrl", kFire}, {"Right Ctrl", kFire}, {"Escape", kPause},
     {"P", kPause},
+    {"Down", kDrop},            {"S", kDrop},
 };
 constexpr Binding kControllerButtons[] = {
     {"a", kJump}, {"b", kSuperJump}, {"x", kFire}, {"start", kPause},
+    {"dpdown", kDrop},
 };
 
 constexpr KeyAction kMenuUp{KeyAction::Kind::PressButton, "MenuUp"};

@@ -13,7 +13,7 @@ class Input;
 
 struct KeyAction {
   enum class Kind { PressButton, ReleaseMouseButton } kind;
-  std::string_view button;  // PressButton: the named button ("Jump", "Fire1", "Pause")
+  std::string_view button;  // PressButton: the named button ("Jump", "Fire1", "Pause", "Drop")
   int mouseButton = 0;      // ReleaseMouseButton: 1 is the super jump
 
   // Feeds the action into the game's input.

@@ -1,6 +1,7 @@
 #include "platform/PointerRouter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Input.h"
 #include "platform/SceneObject.h"
@@ -47,6 +48,7 @@ void PointerRouter::Begin(Gesture& g, glm::vec2 at, uint32_t timeMs, const UiLay
   g = Gesture{};
   g.active = true;
   g.startMs = timeMs;
+  g.startAt = at;
   if (swallowing_) {
     g.fate = Fate::Swallowed;
     return;
@@ -92,6 +94,16 @@ bool PointerRouter::HandleMouse(const PointerEvent& e, const UiLayout& layout, I
   return false;
 }
 
+bool PointerRouter::Swipe(Gesture& g, const PointerEvent& e, Input& input) {
+  if (mostFingers_ != 1 || g.swiped || g.onControl || g.fate != Fate::Live) return false;
+  glm::vec2 moved = e.at - g.startAt;  // y is up: down is negative
+  bool quick = e.timeMs - g.startMs <= kSwipeMs;
+  if (!quick || -moved.y < kSwipeDistance || -moved.y <= std::abs(moved.x)) return false;
+  g.swiped = true;
+  input.PressButton("Drop");
+  return true;
+}
+
 bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input) {
   auto finger = std::find(fingers_.begin(), fingers_.end(), e.id);
   switch (e.phase) {
@@ -108,6 +120,7 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
     case PointerEvent::Phase::Move:
       if (finger == fingers_.end()) return false;
       if (mostFingers_ == 1 && touch_.active) Drag(touch_.control.Get(), e.at, layout);
+      Swipe(touch_, e, input);
       return false;
     case PointerEvent::Phase::Up:
       break;
@@ -117,7 +130,9 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
   if (!fingers_.empty()) return false;
   Gesture ended = touch_;
   if (Fate fate = End(touch_); fate != Fate::Live) return fate == Fate::Swallowed;
-  if (mostFingers_ >= 2) {
+  if (ended.swiped || Swipe(ended, e, input)) {
+    // A swipe down is only the drop.
+  } else if (mostFingers_ >= 2) {
     // Unsigned difference: right across a wrap of the backend's clock too.
     bool quick = e.timeMs - ended.startMs <= kTwoFingerTapMs;
     if (!ended.onControl && quick) input.ReleaseMouseButton(1);

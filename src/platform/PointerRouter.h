@@ -11,7 +11,10 @@
 // - Begun elsewhere: it belongs to the game, even when released over a control. The primary
 //   mouse button or a single finger is a tap (mouse button 0 released); the secondary button,
 //   or two or more fingers lifted at most kTwoFingerTapMs after the first one touched, is a
-//   super jump (mouse button 1 released). Fingers held longer do nothing.
+//   super jump (mouse button 1 released). Fingers held longer do nothing. A single finger
+//   that moves down at least kSwipeDistance (mostly downwards) within kSwipeMs of touching is
+//   a swipe down: the button "Drop" is pressed as it crosses that distance, and the gesture
+//   is then over for the game (its release is no tap, a second finger no super jump).
 // A release whose press the router never saw belongs to no gesture and does nothing.
 #pragma once
 
@@ -42,6 +45,8 @@ class PointerRouter {
  public:
   static constexpr int64_t kPrimary = 0, kSecondary = 1;
   static constexpr uint32_t kTwoFingerTapMs = 400;
+  static constexpr float kSwipeDistance = 120.0f;  // UI reference pixels
+  static constexpr uint32_t kSwipeMs = 500;
 
   // Routes one event against the UI as last laid out: clicks buttons, sets sliders and feeds
   // taps to `input`. Button and slider calls run from inside this call. Returns true when the
@@ -70,6 +75,8 @@ class PointerRouter {
     bool onControl = false;
     Ref<SceneObject> control;
     uint32_t startMs = 0;
+    glm::vec2 startAt{0.0f};
+    bool swiped = false;
   };
 
   void Begin(Gesture& g, glm::vec2 at, uint32_t timeMs, const UiLayout& layout);
@@ -78,6 +85,9 @@ class PointerRouter {
   void ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout);
   bool HandleMouse(const PointerEvent& e, const UiLayout& layout, Input& input);
   bool HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input);
+  // Whether the touch gesture, its finger now at the event's place, has just become a swipe
+  // down; if so presses "Drop" (once per gesture).
+  bool Swipe(Gesture& g, const PointerEvent& e, Input& input);
 
   Gesture mouse_[2];  // by button
   Gesture touch_;

@@ -1,5 +1,7 @@
 #include "player/Jump.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/AudioManager.h"
@@ -37,6 +39,11 @@ void Jump::Authored(lh::Fields& f) {
   f("superJumpAudioSource", superJumpAudioSource);
   f("superJumpSoundPitchVarianceLow", superJumpSoundPitchVarianceLow);
   f("superJumpSoundPitchVarianceHigh", superJumpSoundPitchVarianceHigh);
+  f("allowDrop", allowDrop);
+  f("dropSound", dropSound);
+  f("dropAudioSource", dropAudioSource);
+  f("dropSoundPitchVarianceLow", dropSoundPitchVarianceLow);
+  f("dropSoundPitchVarianceHigh", dropSoundPitchVarianceHigh);
 }
 
 void Jump::OnCreate() {
@@ -88,6 +95,8 @@ void Jump::OnFrame() {
       JumpSprite(0);
     else if (input.MouseButtonUp(1) && below && !startSuperJumpCooldown)
       JumpSprite(1);
+    else if (allowDrop && input.ButtonDown("Drop") && currentPosition.y > MIN_Y)
+      Drop();
   }
   currentPosition = t.Position();
 
@@ -133,6 +142,25 @@ void Jump::JumpSprite(int inputUsed) {
 void Jump::Descent() {
   glm::vec3 p = currentPosition;
   GetTransform().SetPosition({p.x, p.y - jumpHeight, p.z});
+}
+
+// One step down at once, never below the lowest lane. It counts as a descent: the air timer
+// starts again, and the hold over an enemy is judged from the new height.
+void Jump::Drop() {
+  glm::vec3 p = currentPosition;
+  GetTransform().SetPosition({p.x, std::max(p.y - jumpHeight, MIN_Y), p.z});
+  if (UIManager::soundOnOff)
+    AudioManager::PlayRandomSoundOnSource(dropAudioSource.Get(), dropSound, dropSoundPitchVarianceLow,
+                                          dropSoundPitchVarianceHigh);
+  MainPlayer* own = GetComponent<MainPlayer>();
+  if (!own || !own->IsDead()) Tint(lh::colors::kWhite);
+  airTimer = 0.0f;
+}
+
+int Jump::LaneAt(float y) const {
+  if (jumpHeight <= 0.0f) return 0;
+  int top = std::max(0, static_cast<int>(std::lround((MAX_Y - MIN_Y) / jumpHeight)));
+  return std::clamp(static_cast<int>(std::lround((y - MIN_Y) / jumpHeight)), 0, top);
 }
 
 lh::SceneObject* Jump::FindClosestEnemy() {

@@ -1,7 +1,8 @@
 // Turns taps into lane changes: a jump raises the character one step, a super jump two, and
 // after its time in the air it drops back a step. The time in the air shrinks as the score
 // grows; while an enemy passes underneath the character is held up. The super jump cools
-// down, for a time the shop can shorten and the save file keeps.
+// down, for a time the shop can shorten and the save file keeps. A level may also let the
+// player drop a lane at once (`allowDrop`), so a lane about to be hit can be left downwards.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ class Jump : public lh::Behaviour {
   lh::SoundRef superJumpSound;
   lh::Ref<lh::AudioChannel> superJumpAudioSource;
   float superJumpSoundPitchVarianceLow = 1.0f, superJumpSoundPitchVarianceHigh = 1.0f;
+  // Off unless the level turns it on: a "Drop" press then takes the character one step down.
+  bool allowDrop = false;
+  lh::SoundRef dropSound;
+  lh::Ref<lh::AudioChannel> dropAudioSource;
+  float dropSoundPitchVarianceLow = 1.0f, dropSoundPitchVarianceHigh = 1.0f;
   lh::Ref<lh::SceneObject> closestE;
   glm::vec3 currentPosition{0.0f};
 
@@ -52,6 +58,8 @@ class Jump : public lh::Behaviour {
   void DecreaseJumpCooldown();
   bool CheckBoundsJump() const { return currentPosition.y < MAX_Y; }
   bool CheckBoundsDescent() const { return currentPosition.y > MIN_Y; }
+  // The lane of height y: 0 for MIN_Y, one more per step up, the nearest one between steps.
+  int LaneAt(float y) const;
 
   static void ResetStatics();
 
@@ -59,6 +67,7 @@ class Jump : public lh::Behaviour {
   void LoadPlayer();
   void JumpSprite(int inputUsed);
   void Descent();
+  void Drop();
   lh::SceneObject* FindClosestEnemy();
   void Tint(const lh::Color& color);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,26 @@ TEST_F(Headless, ScriptedInputClicksButtonsAndTaps) {
   // Each spark lives 1.5 s; 90 frames after the last one, all are gone.
   json later = Report({"--headless", "--level", kDemo, "--frames", "120", "--input", (scratch / "input.txt").string()});
   EXPECT_FALSE(later["objects"].contains("Spark(Clone)"));
+}
+
+TEST_F(Headless, KeyLinesDriveTheDropAndTheReportGivesTheHerosLane) {
+  struct Case {
+    const char* keys;  // after the run has begun: one key every ten frames
+    int lane;
+    const char* level = "level.json";
+  };
+  for (Case c : {Case{"", 0}, Case{"Up Up", 2}, Case{"Up Up S", 1}, Case{"Up Up Down Down", 0},
+                 Case{"Up Down Down Up", 1}, Case{"Up Up Down", 1, "storm.json"}}) {
+    const std::string level = std::string(LH_SOURCE_DIR) + "/assets/" + c.level;
+    std::string script = "10 click Canvas/MainMenu/Play\n";
+    std::istringstream keys(c.keys);
+    int frame = 40;
+    for (std::string key; keys >> key; frame += 10) script += std::to_string(frame) + " key " + key + "\n";
+    WriteFile(scratch / "input.txt", script);
+    json report =
+        Report({"--headless", "--level", level, "--frames", "100", "--input", (scratch / "input.txt").string()});
+    EXPECT_EQ(report["playerLane"], c.lane) << c.keys << " in " << c.level;
+  }
 }
 
 TEST_F(Headless, SecondsAndTimeStepSetTheFrameCount) {

@@ -62,6 +62,9 @@ TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
   EXPECT_FLOAT_EQ(jump->MIN_Y, -1.03f);
   EXPECT_FLOAT_EQ(jump->MAX_Y, 1.17f);
   EXPECT_FLOAT_EQ(jump->airTimeDecrease, 0.05f);
+  EXPECT_TRUE(jump->allowDrop);
+  EXPECT_TRUE(jump->dropSound);
+  EXPECT_NE(jump->dropAudioSource.Get(), nullptr);
 
   EnemySpawner* spawner = world.FindFirst<EnemySpawner>();
   ASSERT_NE(spawner, nullptr);

@@ -1,4 +1,5 @@
-// Raw mouse and touch events against a small screen: which become clicks, drags and taps.
+// Raw mouse and touch events against a small screen: which become clicks, drags, taps and
+// swipes down.
 #include "support/WorldFixture.h"
 
 #include <string>
@@ -35,13 +36,19 @@ constexpr const char* kScreen = R"({"objects": [
        {"class": "Slider", "minValue": 0, "maxValue": 10, "value": 5} ]} ]}
 ]})";
 
-enum Spot { kOnButton, kOnSlider, kElsewhere };
+// Below kElsewhere: kLower far enough for a swipe, kALittleLower not; kLowerRight further
+// across than down. kBelowButton is off the button, as far below it as kLower is.
+enum Spot { kOnButton, kOnSlider, kElsewhere, kLower, kALittleLower, kLowerRight, kBelowButton };
 
 glm::vec2 At(Spot spot) {
   switch (spot) {
     case kOnButton: return {960, 840};
     case kOnSlider: return {960, 240};
     case kElsewhere: return {200, 540};
+    case kLower: return {200, 400};
+    case kALittleLower: return {200, 460};
+    case kLowerRight: return {400, 400};
+    case kBelowButton: return {960, 700};
   }
   return {};
 }
@@ -80,7 +87,7 @@ class Pointer : public WorldTest {
     return swallowed;
   }
   // What the events amounted to: "click" for each button click, "tap" and "super" for mouse
-  // buttons 0 and 1 released into the game; "" for nothing.
+  // buttons 0 and 1 released into the game, "drop" for the button "Drop"; "" for nothing.
   std::string Outcome() {
     std::string out;
     for (const std::string& e : events)
@@ -90,6 +97,7 @@ class Pointer : public WorldTest {
     input.BeginFrame();
     if (input.MouseButtonUp(0)) out += out.empty() ? "tap" : " tap";
     if (input.MouseButtonUp(1)) out += out.empty() ? "super" : " super";
+    if (input.ButtonDown("Drop")) out += out.empty() ? "drop" : " drop";
     return out;
   }
 
@@ -146,6 +154,31 @@ TEST_F(Pointer, WhereAGestureBeginsDecidesWhatItIs) {
        {FingerDown(1, kElsewhere, 0), FingerDown(2, kOnButton, 30), FingerUp(2, kOnButton, 100),
         FingerUp(1, kElsewhere, 120)},
        "super"},
+      {"swipe down", {FingerDown(1, kElsewhere, 0), FingerMove(1, kLower, 150), FingerUp(1, kLower, 200)}, "drop"},
+      {"swipe down seen only at the lift", {FingerDown(1, kElsewhere, 0), FingerUp(1, kLower, 150)}, "drop"},
+      {"swipe down that comes back up",
+       {FingerDown(1, kElsewhere, 0), FingerMove(1, kLower, 150), FingerUp(1, kElsewhere, 300)},
+       "drop"},
+      {"down too slowly", {FingerDown(1, kElsewhere, 0), FingerMove(1, kLower, 501), FingerUp(1, kLower, 550)}, "tap"},
+      {"down too little",
+       {FingerDown(1, kElsewhere, 0), FingerMove(1, kALittleLower, 100), FingerUp(1, kALittleLower, 150)},
+       "tap"},
+      {"more across than down",
+       {FingerDown(1, kElsewhere, 0), FingerMove(1, kLowerRight, 100), FingerUp(1, kLowerRight, 150)},
+       "tap"},
+      {"swipe up", {FingerDown(1, kLower, 0), FingerMove(1, kElsewhere, 100), FingerUp(1, kElsewhere, 150)}, "tap"},
+      {"swipe down begun on the button",
+       {FingerDown(1, kOnButton, 0), FingerMove(1, kBelowButton, 100), FingerUp(1, kBelowButton, 150)},
+       ""},
+      {"swipe down, then a second finger",
+       {FingerDown(1, kElsewhere, 0), FingerMove(1, kLower, 100), FingerDown(2, kElsewhere, 150),
+        FingerUp(2, kElsewhere, 200), FingerUp(1, kLower, 220)},
+       "drop"},
+      {"two fingers moved down",
+       {FingerDown(1, kElsewhere, 0), FingerDown(2, kElsewhere, 20), FingerMove(1, kLower, 100),
+        FingerUp(1, kLower, 150), FingerUp(2, kElsewhere, 200)},
+       "super"},
+      {"mouse dragged down", {MouseDown(kElsewhere), {Phase::Move, Device::Mouse, 0, kLower}, MouseUp(kLower)}, "tap"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +272,18 @@ TEST_F(Pointer, HoverFollowsTheMouseAndPressedTheGesture) {
   Feed({FingerUp(1, kElsewhere, 10), MouseDown(kOnSlider)});
   EXPECT_EQ(router.Pressed(), &slider->Object());
   EXPECT_EQ(router.Hovered(), &slider->Object());
+}
+
+TEST_F(Pointer, ASwipeDropsAsItCrossesTheDistanceAndOnlyOnce) {
+  Feed({FingerDown(1, kElsewhere, 0), FingerMove(1, kALittleLower, 60)});
+  EXPECT_EQ(Outcome(), "");
+  Feed({FingerMove(1, kLower, 120)});
+  EXPECT_EQ(Outcome(), "drop");  // at once, not at the lift
+  Feed({FingerMove(1, kElsewhere, 200), FingerMove(1, kLower, 260), FingerUp(1, kLower, 300)});
+  EXPECT_EQ(Outcome(), "");
+  router.SetSwallowing(true);  // a paused game: a swipe is swallowed like any gesture
+  EXPECT_TRUE(Feed({FingerDown(1, kElsewhere, 0), FingerMove(1, kLower, 100), FingerUp(1, kLower, 150)}));
+  EXPECT_EQ(Outcome(), "");
 }
 
 TEST_F(Pointer, SwallowedGesturesWorkNothingAndReportTheirEnd) {

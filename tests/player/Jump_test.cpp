@@ -1,8 +1,10 @@
 // The jump controller: steps up, the super jump's ceiling and cooldown, the drop after the
-// air time, the hold over a passing enemy, the shrinking air time and the saved cooldown.
+// air time, the hold over a passing enemy, the shrinking air time and the saved cooldown; and
+// the drop control a level may allow.
 #include "support/GameFixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
@@ -11,6 +13,7 @@
 #include "platform/Storage.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
+#include "ui/UIManager.h"
 
 namespace lhtest {
 namespace {
@@ -245,6 +248,136 @@ TEST_F(Jumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {
     world.DestroyNow(jump->Object());
     world.DestroyNow(gm->Object());
   }
+}
+
+// The drop control, on: the character with a sound channel of its own for the drop.
+class Dropping : public Jumping {
+ protected:
+  void BuildDropping(float y = -1.03f) {
+    Build(y);
+    channel = &world.Create("DropSound", &player->GetTransform()).AddComponent<lh::AudioChannel>();
+    jump->allowDrop = true;
+    jump->dropSound = lh::SoundClip::Make("drop", 0.13f);
+    jump->dropAudioSource = channel;
+  }
+  void Drop() {
+    world.GetInput().PressButton("Drop");
+    Step();
+  }
+  size_t Sounds() const { return channel->History().size(); }
+  lh::AudioChannel* channel = nullptr;
+  std::vector<SceneObject*> found;
+};
+
+TEST_F(Jumping, WithTheDropOffTheDropButtonDoesNothing) {
+  Build();
+  Tap();
+  ASSERT_NEAR(Y(), 0.07f, 1e-5f);
+  float timer = jump->airTimer;
+  world.GetInput().PressButton("Drop");
+  Step();
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+  EXPECT_GT(jump->airTimer, timer);  // the air timer ran on as for any other frame
+}
+
+TEST_F(Dropping, ADropTakesTheCharacterOneLaneDownAtOnce) {
+  struct Case {
+    const char* name;
+    float from;
+    std::function<void()> before;  // what happens first, in the frames before the drop
+    float to;
+    bool drops;  // with the sound, the air timer restarted and the tint white
+  };
+  auto nothing = [] {};
+  const Case cases[] = {
+      {"from the top lane", 1.17f, nothing, 0.07f, true},
+      {"from the middle lane", 0.07f, nothing, -1.03f, true},
+      {"at the lowest lane", -1.03f, nothing, -1.03f, false},
+      {"from between the lowest two: to the lowest, no further", -0.5f, nothing, -1.03f, true},
+      {"right after a jump", -1.03f, [this] { Tap(); }, -1.03f, true},
+      {"right after a super jump, cooling down", -1.03f, [this] { SuperTap(); }, 0.07f, true},
+      {"held above a passing enemy: into its lane, as asked", 0.07f,
+       [this] {
+         SceneObject& enemy = world.Create("Enemy");
+         enemy.SetTag("Enemy");
+         enemy.GetTransform().SetPosition({-6.5f, -1.01f, 0});
+         Step(5);
+         ASSERT_FLOAT_EQ(jump->airTimer, jump->maxTimeInTheAir - 0.1f);  // held
+       },
+       -1.03f, true},
+  };
+  BuildDropping();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->GetTransform().SetPosition({-6.8f, c.from, 0});
+    jump->airTimer = 0.0f;
+    jump->startSuperJumpCooldown = false;
+    jump->superJumpTimer = 0.0f;
+    Step();
+    c.before();
+    bool coolingDown = jump->startSuperJumpCooldown;
+    player->GetComponent<lh::SpriteDisplay>()->color = lh::Color(0, 0, 1, 1);
+    float timer = jump->airTimer;
+    size_t sounds = Sounds();
+    Drop();
+    EXPECT_NEAR(Y(), c.to, 1e-5f);
+    EXPECT_EQ(Sounds(), sounds + (c.drops ? 1 : 0));
+    if (c.drops) {
+      EXPECT_EQ(channel->History().back().clip, "drop");
+      EXPECT_FLOAT_EQ(jump->airTimer, 0.0f);  // counted afresh: no hold from the enemy now level
+      EXPECT_EQ(player->GetComponent<lh::SpriteDisplay>()->color, lh::colors::kWhite);
+      EXPECT_EQ(jump->startSuperJumpCooldown, coolingDown);  // a drop leaves the cooldown alone
+    } else {
+      EXPECT_GT(jump->airTimer, timer);
+    }
+    world.FindAllWithTag("Enemy", found);
+    for (SceneObject* e : found) world.DestroyNow(*e);
+  }
+}
+
+TEST_F(Dropping, AfterADropTheAirTimeAndTheHoldGoOnFromTheNewLane) {
+  dt = 0.125f;  // exact in binary: 24 frames are 3.0 s
+  BuildDropping(1.17f);
+  Drop();
+  ASSERT_NEAR(Y(), 0.07f, 1e-5f);
+  Step(23);
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+  Step();  // its full time in the air after the drop, then the usual descent
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);
+
+  // Dropped onto the step above a passing enemy: held there as after a jump.
+  player->GetTransform().SetPosition({-6.8f, 1.17f, 0});
+  SceneObject& enemy = world.Create("Enemy");
+  enemy.SetTag("Enemy");
+  enemy.GetTransform().SetPosition({-6.5f, -1.03f, 0});
+  Drop();
+  ASSERT_NEAR(Y(), 0.07f, 1e-5f);
+  Step(100);
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+}
+
+TEST_F(Dropping, TheDropIsRefusedOrSilentAsTheOtherControlsAre) {
+  BuildDropping(0.07f);
+  // A tap in the same frame wins: up, not down.
+  world.GetInput().ReleaseMouseButton(0);
+  Drop();
+  EXPECT_NEAR(Y(), 1.17f, 1e-5f);
+  EXPECT_EQ(Sounds(), 0u);
+  // The sound switch off: the drop, without its sound.
+  UIManager::soundOnOff = false;
+  Drop();
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
+  EXPECT_EQ(Sounds(), 0u);
+  UIManager::soundOnOff = true;
+  // No drop sound authored: the drop all the same.
+  jump->dropSound = {};
+  Drop();
+  EXPECT_NEAR(Y(), -1.03f, 1e-5f);
+  // No hit points: no drop.
+  player->GetTransform().SetPosition({-6.8f, 0.07f, 0});
+  player->hitPoints = 0;
+  Drop();
+  EXPECT_NEAR(Y(), 0.07f, 1e-5f);
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ void PushKey(SDL_Keycode key) {
   SDL_PushEvent(&e);
 }
 
+// A finger at a place given as fractions of the window (y down, as SDL gives them).
+void PushFinger(uint32_t type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = 1;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  SDL_PushEvent(&e);
+}
+
 void PushWindowEvent(SDL_WindowEventID id) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -65,7 +75,7 @@ TEST(Desktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
     desktop->PumpEvents(world, layout);
     input.BeginFrame();
     std::string pressed;
-    for (const char* button : {"Jump", "Pause"})
+    for (const char* button : {"Jump", "Pause", "Drop"})
       if (input.ButtonDown(button)) pressed += (pressed.empty() ? "" : " ") + std::string(button);
     return pressed;
   };
@@ -76,6 +86,16 @@ TEST(Desktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
   EXPECT_EQ(pump(), "Pause");
   PushKey(SDLK_SPACE);
   EXPECT_EQ(pump(), "Jump");
+  for (SDL_Keycode key : {SDLK_DOWN, SDLK_s}) {
+    PushKey(key);
+    EXPECT_EQ(pump(), "Drop");
+  }
+  // A finger swiped down a fifth of the window's height, at once: the drop, and no tap.
+  PushFinger(SDL_FINGERDOWN, 0.2f, 0.4f);
+  PushFinger(SDL_FINGERMOTION, 0.2f, 0.6f);
+  PushFinger(SDL_FINGERUP, 0.2f, 0.6f);
+  EXPECT_EQ(pump(), "Drop");
+  EXPECT_FALSE(input.MouseButtonUp(0));
 
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_EQ(pump(), "Pause");

@@ -19,7 +19,7 @@ void ExpectAction(std::optional<lh::KeyAction> action, Expected e, const std::st
   lh::Input input;
   action->Apply(input);
   input.BeginFrame();
-  for (const char* button : {"Jump", "Fire1", "Pause"})
+  for (const char* button : {"Jump", "Fire1", "Pause", "Drop"})
     EXPECT_EQ(input.ButtonDown(button), e.pressed && std::string(e.pressed) == button) << what << ": " << button;
   for (int m = 0; m < lh::Input::kMouseButtons; ++m) EXPECT_EQ(input.MouseButtonUp(m), m == e.released) << what;
 }
@@ -29,6 +29,7 @@ TEST(KeyBindings, EveryKeyOfTheControlsDoesItsActionUnderItsSdlName) {
       {SDLK_SPACE, {"Jump", -1}},      {SDLK_UP, {"Jump", -1}},         {SDLK_w, {"Jump", -1}},
       {SDLK_LSHIFT, {nullptr, 1}},     {SDLK_RSHIFT, {nullptr, 1}},     {SDLK_LCTRL, {"Fire1", -1}},
       {SDLK_RCTRL, {"Fire1", -1}},     {SDLK_ESCAPE, {"Pause", -1}},    {SDLK_p, {"Pause", -1}},
+      {SDLK_DOWN, {"Drop", -1}},       {SDLK_s, {"Drop", -1}},
   };
   for (auto& [key, expected] : keys) ExpectAction(lh::ActionForKey(SDL_GetKeyName(key)), expected, SDL_GetKeyName(key));
 
@@ -37,6 +38,7 @@ TEST(KeyBindings, EveryKeyOfTheControlsDoesItsActionUnderItsSdlName) {
       {SDL_CONTROLLER_BUTTON_B, {nullptr, 1}},
       {SDL_CONTROLLER_BUTTON_X, {"Fire1", -1}},
       {SDL_CONTROLLER_BUTTON_START, {"Pause", -1}},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {"Drop", -1}},
   };
   for (auto& [button, expected] : buttons) {
     const char* name = SDL_GameControllerGetStringForButton(button);
