@@ -587,16 +587,20 @@ void World::StepPaused() {
   CollectGarbage();
 }
 
+void World::SetTimeScale(float scale) {
+  time_.scale_ = scale >= 0.0f ? std::min(scale, 1.0f) : (scale < 0.0f ? 0.0f : 1.0f);
+}
+
 void World::Step(float dt) {
   if (paused_) return StepPaused();
-  if (dt < 0.0f) dt = 0.0f;
+  if (!(dt >= 0.0f)) dt = 0.0f;
   time_.Advance(dt);
   input_.BeginFrame();
   DispatchContacts();
   RunStartHooks();
   RunFrameSteps();
   ResumeRoutines();
-  TickEngineComponents(dt);
+  TickEngineComponents(time_.Delta());
   RunDestroys();
   CollectGarbage();
 }
