@@ -20,7 +20,8 @@ void HitFeedback::Authored(lh::Fields& f) {
 }
 
 void HitFeedback::OnStart() {
-  if (flash) flash->SetEnabled(false);
+  // Kept on and see-through: the hero's body switches its render parts, this one among them.
+  if (flash) flash->color.a = 0.0f;
   if (MainPlayer* player = GameManager::MainPlayer()) lastHitPoints_ = player->HitPoints();
 }
 
@@ -34,7 +35,6 @@ void HitFeedback::Begin(int32_t lost) {
         overlay->size = hero->size;
       }
     overlay->color = flashColor;
-    overlay->SetEnabled(true);
   }
   float strength = std::min(maxShake, shakePerHitPoint * static_cast<float>(lost));
   if (!cameraRig || !(strength > 0.0f)) return;
@@ -58,7 +58,6 @@ void HitFeedback::OnFrame() {
       float left = std::max(flashLeft_, 0.0f) / std::max(flashSeconds, 1e-3f);
       overlay->color = flashColor;
       overlay->color.a = flashColor.a * left;
-      if (flashLeft_ <= 0.0f) overlay->SetEnabled(false);
     }
   }
   if (!shaking_) return;
@@ -84,5 +83,6 @@ void HitFeedback::OnDisable() {
     if (lh::Transform* rig = cameraRig.Get()) rig->SetPosition(rest_);
   shaking_ = false;
   offset_ = glm::vec3(0.0f);
-  if (flash) flash->SetEnabled(false);
+  flashLeft_ = 0.0f;
+  if (flash) flash->color.a = 0.0f;
 }
