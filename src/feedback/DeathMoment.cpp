@@ -7,6 +7,7 @@
 void DeathMoment::Authored(lh::Fields& f) {
   f("timeScale", timeScale);
   f("realSeconds", realSeconds);
+  f("holdBack", holdBack);
 }
 
 void DeathMoment::OnStart() {
@@ -27,6 +28,9 @@ void DeathMoment::OnFrame() {
     world.SetTimeScale(timeScale);
   }
   wasDead_ = dead;
+  // The screen's fade adds to the alpha every frame: from 0 again each frame, it starts afresh
+  // once the moment is over.
+  if (left_ > 0.0f && holdBack) holdBack->SetAlpha(0.0f);
 }
 
 void DeathMoment::OnDisable() {

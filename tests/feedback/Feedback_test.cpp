@@ -225,9 +225,18 @@ TEST_F(Feel, ASuperJumpLeavesASparkleTrailForAMoment) {
 }
 
 TEST_F(Feel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
-  auto& moment = Make<DeathMoment>("Feedback", [](DeathMoment& d) {
+  // The end screen's fade, as its screen code runs it: alpha up by the game time each frame.
+  SceneObject& screen = world.Create("EndMenu");
+  auto& group = screen.AddComponent<lh::FadeGroup>();
+  group.SetAlpha(0.0f);
+  Probe& fade = MakeProbe("Fade");
+  fade.onFrame = [&](Probe&) {
+    if (GameManager::GameOver()) group.SetAlpha(group.Alpha() + 1.5f * world.GetTime().Delta());
+  };
+  auto& moment = Make<DeathMoment>("Feedback", [&](DeathMoment& d) {
     d.timeScale = 0.25f;
     d.realSeconds = 0.5f;
+    d.holdBack = &group;
   });
   Step(30);
   int32_t score = gm->GameScore();
@@ -239,8 +248,15 @@ TEST_F(Feel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
   EXPECT_EQ(world.GetTime().Scale(), 0.25f);
   EXPECT_EQ(gm->GameScore(), score);
   EXPECT_NEAR(gm->gameTime, gameTime + dt, 1e-5f) << "the run's time stopped with the lethal frame";
-  int slowFrames = StepUntil([&] { return world.GetTime().Scale() == 1.0f; }, 100);
+  float mostSeen = 0.0f;
+  int slowFrames = StepUntil([&] {
+    mostSeen = std::max(mostSeen, group.Alpha());
+    return world.GetTime().Scale() == 1.0f;
+  }, 100);
   EXPECT_NEAR(slowFrames, 30, 1) << "half a second of real time at 60 frames a second";
+  EXPECT_LT(mostSeen, 0.01f) << "the end screen waits for the moment";
+  Step(40);
+  EXPECT_GE(group.Alpha(), 1.0f) << "and then fades in all the same";
   EXPECT_NEAR(gm->gameTime, gameTime + dt, 1e-5f);
   EXPECT_EQ(gm->GameScore(), score) << "a dead hero scores nothing, slowed or not";
   Step(60);
