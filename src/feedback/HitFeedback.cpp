@@ -71,10 +71,10 @@ void HitFeedback::OnFrame() {
     offset_ = glm::vec3(0.0f);
     return;
   }
-  // Two swings at unrelated rates, fading out: a jolt, not a wobble.
+  // Two swings at unrelated rates, fading out: a jolt (full sideways at once), not a wobble.
   float fade = shakeLeft_ / std::max(shakeSeconds, 1e-3f);
   float a = strength_ * fade, phase = 6.2831853f * shakeFrequency * shakeAge_;
-  offset_ = glm::vec3(a * std::sin(phase), 0.6f * a * std::cos(phase * 1.37f), 0.0f);
+  offset_ = glm::vec3(0.86f * a * std::cos(phase), 0.51f * a * std::sin(phase * 1.37f), 0.0f);  // never beyond a
   rig->SetPosition(rest_ + offset_);
 }
 

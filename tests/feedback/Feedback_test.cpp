@@ -98,7 +98,7 @@ TEST_F(Feel, LostHitPointsFlashTheHeroAndShakeTheCameraByTheDamageThenItComesBac
     EXPECT_NEAR(hits.ShakeStrength(), c.strength, 1e-5f) << c.damage;
     if (c.damage > 0) {
       EXPECT_GT(flash.color.a, 0.5f);
-      EXPECT_GT(glm::length(camera->GetTransform().Position() - rest), 0.0f) << "an offset frame";
+      EXPECT_GT(glm::length(camera->GetTransform().Position() - rest), 0.5f * c.strength) << "a jolt at once";
     }
     float largest = 0.0f;
     for (int i = 0; i < 30; ++i) {
