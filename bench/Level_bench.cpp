@@ -3,11 +3,11 @@
 // game-feel effects as shipped, and with them taken out of the level, to see what they cost.
 // Budget: a frame of the game's own work stays under 1 ms (of the 16.7 ms a 60 Hz frame has,
 // the rest goes to drawing).
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"

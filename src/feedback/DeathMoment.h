@@ -10,8 +10,8 @@
 
 class DeathMoment : public lh::Behaviour {
  public:
-  float timeScale = 0.3f;     // game time against real time while it lasts
-  float realSeconds = 0.45f;  // how long it lasts on the player's clock
+  float timeScale = 0.3f;           // game time against real time while it lasts
+  float realSeconds = 0.45f;        // how long it lasts on the player's clock
   lh::Ref<lh::FadeGroup> holdBack;  // the end screen, kept see-through while it lasts
 
   void Authored(lh::Fields& f) override;

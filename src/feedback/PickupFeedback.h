@@ -6,10 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/Assets.h"
 #include "platform/Color.h"
@@ -21,15 +20,15 @@
 
 class PickupFeedback : public lh::Behaviour {
  public:
-  lh::Template burstPrefab;            // a ParticleEffect that does not play on awake
-  lh::Ref<lh::Transform> textCanvas;   // a canvas the floating texts go on
-  lh::Ref<lh::Camera> camera;          // maps the world to that canvas
+  lh::Template burstPrefab;           // a ParticleEffect that does not play on awake
+  lh::Ref<lh::Transform> textCanvas;  // a canvas the floating texts go on
+  lh::Ref<lh::Camera> camera;         // maps the world to that canvas
   lh::Color moneyColor{1.0f, 0.84f, 0.2f, 1.0f}, healthColor{0.35f, 0.95f, 0.45f, 1.0f},
       shieldColor{0.45f, 0.8f, 1.0f, 1.0f};
-  float fadeSeconds = 0.35f;   // a touched enemy is gone from sight after this
-  float textSeconds = 0.9f;    // the floating text's life
-  float textRise = 1.2f;       // world units the text climbs over its life
-  float textSize = 64.0f;      // reference pixels
+  float fadeSeconds = 0.35f;  // a touched enemy is gone from sight after this
+  float textSeconds = 0.9f;   // the floating text's life
+  float textRise = 1.2f;      // world units the text climbs over its life
+  float textSize = 64.0f;     // reference pixels
 
   void Authored(lh::Fields& f) override;
   void OnStart() override;

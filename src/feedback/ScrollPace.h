@@ -6,9 +6,8 @@
 // their own at their authored speeds.
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"

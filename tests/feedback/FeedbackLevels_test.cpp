@@ -1,7 +1,5 @@
 // Both shipped levels carry the game-feel effects, wired to what they watch, and they work
 // there: a super jump in a run leaves sparkles behind the hero.
-#include "support/GameFixture.h"
-
 #include "feedback/DeathMoment.h"
 #include "feedback/HitFeedback.h"
 #include "feedback/PickupFeedback.h"
@@ -12,6 +10,7 @@
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "player/MainPlayer.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {

@@ -1,7 +1,5 @@
 // The game-feel behaviours: each watches the game's state and shows it, and none changes the
 // game's numbers. A small scene: a hero in play, a camera, and enemies that touch it.
-#include "support/GameFixture.h"
-
 #include <cmath>
 
 #include "combat/Damage.h"
@@ -20,6 +18,7 @@
 #include "player/MainPlayer.h"
 #include "scenery/ScrollQuad.h"
 #include "spawning/EnemySpawner.h"
+#include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
 namespace lhtest {
@@ -249,10 +248,12 @@ TEST_F(Feel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
   EXPECT_EQ(gm->GameScore(), score);
   EXPECT_NEAR(gm->gameTime, gameTime + dt, 1e-5f) << "the run's time stopped with the lethal frame";
   float mostSeen = 0.0f;
-  int slowFrames = StepUntil([&] {
-    mostSeen = std::max(mostSeen, group.Alpha());
-    return world.GetTime().Scale() == 1.0f;
-  }, 100);
+  int slowFrames = StepUntil(
+      [&] {
+        mostSeen = std::max(mostSeen, group.Alpha());
+        return world.GetTime().Scale() == 1.0f;
+      },
+      100);
   EXPECT_NEAR(slowFrames, 30, 1) << "half a second of real time at 60 frames a second";
   EXPECT_LT(mostSeen, 0.01f) << "the end screen waits for the moment";
   Step(40);
