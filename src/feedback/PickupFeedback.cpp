@@ -130,8 +130,11 @@ void PickupFeedback::PlaceText(Popup& p) {
     eye = glm::vec2(cam->GetTransform().Position());
     halfHeight = cam->halfHeight;
   }
-  // The canvas is 1080 reference pixels high, showing the camera's two half heights.
-  float pixelsPerUnit = 1080.0f / (2.0f * std::max(halfHeight, 1e-3f));
+  // The canvas's reference height shows the camera's two half heights.
+  float referenceHeight = 1080.0f;
+  if (lh::Transform* canvas = textCanvas.Get())
+    if (auto* c = canvas->Object().GetComponent<lh::Canvas>()) referenceHeight = c->referenceSize.y;
+  float pixelsPerUnit = referenceHeight / (2.0f * std::max(halfHeight, 1e-3f));
   glm::vec2 world = p.from + glm::vec2(0.0f, 0.5f + textRise * life);
   rect->position = (world - eye) * pixelsPerUnit;
   float alpha = life < 0.6f ? 1.0f : 1.0f - (life - 0.6f) / 0.4f;
