@@ -10,7 +10,7 @@
 # header the layer may not use, each stopping the compile with a message that names the rule. The
 # real headers stay where they are, so an allowed include finds them as before.
 
-set(LH_GAME_DIRS gameflow combat player spawning movement persistence shop ui audio scenery)
+set(LH_GAME_DIRS gameflow combat player spawning movement persistence shop ui audio scenery feedback)
 set(LH_LAYER_GUARDS ${CMAKE_BINARY_DIR}/layer-guards)
 
 # Writes stand-ins into `guard` for every header in `directory` (seen as `prefix/<name>`).

@@ -7,6 +7,12 @@
 #include "combat/LifeTime.h"
 #include "combat/Obstacle.h"
 #include "combat/PickUp.h"
+#include "feedback/DeathMoment.h"
+#include "feedback/HitFeedback.h"
+#include "feedback/PickupFeedback.h"
+#include "feedback/ScrollPace.h"
+#include "feedback/ShieldBubble.h"
+#include "feedback/SuperJumpTrail.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveBetweenTargets.h"
 #include "movement/MoveFollowLeader.h"
@@ -54,6 +60,12 @@ void RegisterGameClasses() {
   r.Add<MainPlayer>("MainPlayer").Op("InvincibilityPickup", &MainPlayer::InvincibilityPickup);
   r.Add<Jump>("Jump").Op("SuperJump", &Jump::SuperJump);
   r.Add<PlayerMovement>("PlayerMovement");
+  r.Add<HitFeedback>("HitFeedback");
+  r.Add<PickupFeedback>("PickupFeedback");
+  r.Add<ShieldBubble>("ShieldBubble");
+  r.Add<SuperJumpTrail>("SuperJumpTrail");
+  r.Add<DeathMoment>("DeathMoment");
+  r.Add<ScrollPace>("ScrollPace");
   r.Add<MoveInDirection>("MoveInDirection");
   r.Add<MoveTowardsPlayer>("MoveTowardsPlayer");
   r.Add<MoveTowardsPlayerOffset>("MoveTowardsPlayerOffset");

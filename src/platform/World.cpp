@@ -588,9 +588,13 @@ void World::StepPaused() {
   CollectGarbage();
 }
 
+void World::SetTimeScale(float scale) {
+  time_.scale_ = scale >= 0.0f ? std::min(scale, 1.0f) : (scale < 0.0f ? 0.0f : 1.0f);
+}
+
 void World::Step(float dt) {
   if (paused_) return StepPaused();
-  if (dt < 0.0f) dt = 0.0f;
+  if (!(dt >= 0.0f)) dt = 0.0f;
   time_.Advance(dt);
   input_.BeginFrame();
   DispatchContacts();
@@ -598,7 +602,7 @@ void World::Step(float dt) {
   RunFrameSteps();
   focus_.Step(*this);
   ResumeRoutines();
-  TickEngineComponents(dt);
+  TickEngineComponents(time_.Delta());
   RunDestroys();
   CollectGarbage();
 }

@@ -13,6 +13,9 @@
 //   7. objects marked for the end of the frame, or whose destroy delay ran out, are destroyed
 // Drawing happens after Step, in the backend.
 //
+// A time scale below 1 (SetTimeScale) slows all of it alike: the frame time step is the real
+// step times the scale. The real step stays readable (Time::RealDelta).
+//
 // A paused world (SetPaused) stands still: no time passes (the frame time step reads 0, the
 // clock and frame count keep their values), no contacts, start hooks, frame steps, routines or
 // engine components run. Each paused frame only takes this frame's input, gives the paused
@@ -83,6 +86,9 @@ class World {
   // The game stands still while paused; see the frame order above.
   void SetPaused(bool paused) { paused_ = paused; }
   bool Paused() const { return paused_; }
+  // Game time runs at `scale` times real time from the next frame on (clamped to 0..1; not a
+  // number counts as 1): timers, movers, routines, particles and animators all slow together.
+  void SetTimeScale(float scale);
 
   // --- Levels ---
   // Asks the program to replace this world by a new one with the level file `path` (relative

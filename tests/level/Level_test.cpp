@@ -242,11 +242,11 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
   // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "0e74bf409aec4906");
+  EXPECT_EQ(report["sceneHash"], "39e03168095bf5e7");
   EXPECT_EQ(report["stage"], "STAGE_1");
-  EXPECT_EQ(report["score"], 79);
-  EXPECT_EQ(report["highScore"], 129);
-  EXPECT_EQ(report["cash"], 0);
+  EXPECT_EQ(report["score"], 19);
+  EXPECT_EQ(report["highScore"], 134);
+  EXPECT_EQ(report["cash"], 100);
   std::string log = ReadFile(scratch / "data/lanehop.log");
   size_t refused = 0;
   for (size_t at = log.find("PlayAgain cannot be clicked"); at != std::string::npos;

@@ -1,6 +1,8 @@
 // The lifecycle of behaviours, destroy timing, handles and lookups.
 #include "support/WorldFixture.h"
 
+#include <cmath>
+
 #include "platform/Rendering.h"
 
 namespace lhtest {
@@ -385,6 +387,68 @@ TEST_F(Pausing, APausedWorldStandsStillButForPausedStepsInputAndEndOfFrameDestro
   Step();  // clock 0.4: the delayed destroy comes due
   EXPECT_FALSE(timed);
   (void)late;
+}
+
+class TimeScaling : public WorldTest {};
+
+TEST_F(TimeScaling, SlowMotionSlowsClockRoutinesDelaysAndEngineComponentsAlikeAndEndsWhereItWasSet) {
+  dt = 0.1f;
+  Probe& runner = MakeProbe("Runner");
+  std::vector<float> resumedAt;
+  auto wait = [&]() -> lh::Routine {
+    co_await lh::Seconds(0.25f);
+    resumedAt.push_back(world.GetTime().Clock());
+  };
+  runner.StartRoutine(wait());
+  lh::Ref<lh::SceneObject> timed = world.Create("Timed");
+  world.Destroy(*timed, 0.21f);
+  lh::SceneObject& puff = world.Create("Puff");
+  auto& effect = puff.AddComponent<lh::ParticleEffect>();
+  effect.Stop();
+  effect.burst = 1;
+  effect.emissionRate = 0.0f;
+  effect.lifetime = 0.5f;  // at full speed it would be gone within the next four frames
+  effect.speed = 1.0f;
+  effect.spreadDegrees = 0.0f;
+  effect.Play();
+  Step();  // clock 0.1 at full speed; the particle is born
+  ASSERT_EQ(effect.Particles().size(), 1u);
+
+  world.SetTimeScale(0.25f);
+  Step(4);  // 0.4 s of real time is 0.1 s of game time
+  EXPECT_FLOAT_EQ(world.GetTime().Delta(), 0.025f);
+  EXPECT_FLOAT_EQ(world.GetTime().RealDelta(), 0.1f);
+  EXPECT_NEAR(world.GetTime().Clock(), 0.2f, 1e-6f);
+  EXPECT_TRUE(timed) << "0.21 s of game time have not passed yet";
+  EXPECT_TRUE(resumedAt.empty());
+  EXPECT_EQ(world.GetTime().Frame(), 5u);
+  EXPECT_EQ(effect.Particles().size(), 1u) << "the particle ages in game time too";
+  Step();
+  EXPECT_FALSE(timed);
+
+  world.SetTimeScale(1.0f);
+  Step();  // clock 0.325: the routine's 0.25 s are over
+  ASSERT_EQ(resumedAt.size(), 1u);
+  EXPECT_NEAR(resumedAt[0], 0.325f, 1e-6f);
+  EXPECT_FLOAT_EQ(world.GetTime().Delta(), 0.1f);
+}
+
+TEST_F(TimeScaling, FrozenWorldStillStepsBehavioursAndOddScalesAreClamped) {
+  dt = 0.1f;
+  Probe& runner = MakeProbe("Runner");
+  int frames = 0;
+  runner.onFrame = [&](Probe&) { ++frames; };
+  world.SetTimeScale(0.0f);
+  Step(3);
+  EXPECT_EQ(frames, 3) << "a freeze stops time, not the frame";
+  EXPECT_EQ(world.GetTime().Clock(), 0.0f);
+  struct Case {
+    float set, expected;
+  };
+  for (Case c : {Case{-2.0f, 0.0f}, Case{3.0f, 1.0f}, Case{std::nanf(""), 1.0f}, Case{0.5f, 0.5f}}) {
+    world.SetTimeScale(c.set);
+    EXPECT_EQ(world.GetTime().Scale(), c.expected) << "set " << c.set;
+  }
 }
 
 }  // namespace
