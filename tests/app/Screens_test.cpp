@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "persistence/NrbfCodec.h"
-#include "support/Process.h"
+#include "support/ScriptedRun.h"
 
 namespace lhtest {
 namespace {
@@ -18,15 +17,7 @@ class Screens : public ::testing::Test {
   Screens() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report after `frames` frames of a launch on the scratch data directory with `script`.
-  json Report(int frames, const std::string& script = "") {
-    WriteFile(scratch / "input.txt", script);
-    std::string path = (scratch / "state.json").string();
-    ProcessResult r = RunGame({"--headless", "--frames", std::to_string(frames), "--input",
-                               (scratch / "input.txt").string(), "--state-out", path},
-                              scratch);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return json::parse(ReadFile(path), nullptr, false);
-  }
+  json Report(int frames, const std::string& script = "") { return ScriptedReport(scratch, frames, script); }
   // The same from a first launch: no data directory yet.
   json FirstLaunch(int frames, const std::string& script = "") {
     std::filesystem::remove_all(scratch / "data");
@@ -98,8 +89,7 @@ TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack)
                       "30 click Canvas/Settings/Back\n");
   EXPECT_EQ(first["sounds"], false);
   EXPECT_EQ(first["screens"], json::array({"MainMenu"}));
-  std::string bytes = ReadFile(scratch / "data/player.fun");
-  PlayerDataReadResult saved = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  PlayerDataReadResult saved = ReadSave(scratch);
   ASSERT_TRUE(saved.data) << saved.error;
   EXPECT_FALSE(saved.data->sounds);
 

@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "persistence/NrbfCodec.h"
-#include "support/Process.h"
+#include "support/ScriptedRun.h"
 
 namespace lhtest {
 namespace {
@@ -18,18 +17,9 @@ class ShopRun : public ::testing::Test {
   ShopRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report after `frames` frames (or until the script quits) on the scratch data directory.
-  json Report(int frames, const std::string& script = "") {
-    WriteFile(scratch / "input.txt", script);
-    std::string path = (scratch / "state.json").string();
-    ProcessResult r = RunGame({"--headless", "--frames", std::to_string(frames), "--input",
-                               (scratch / "input.txt").string(), "--state-out", path},
-                              scratch);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return json::parse(ReadFile(path), nullptr, false);
-  }
+  json Report(int frames, const std::string& script = "") { return ScriptedReport(scratch, frames, script); }
   PlayerData Saved() {
-    std::string bytes = ReadFile(scratch / "data/player.fun");
-    PlayerDataReadResult r = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    PlayerDataReadResult r = ReadSave(scratch);
     EXPECT_TRUE(r.data) << r.error;
     return r.data.value_or(PlayerData{});
   }

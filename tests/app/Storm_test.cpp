@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "persistence/NrbfCodec.h"
-#include "support/Process.h"
+#include "support/ScriptedRun.h"
 
 namespace lhtest {
 namespace {
@@ -20,15 +19,7 @@ class Storm : public ::testing::Test {
   // The report of a first launch (no save yet) after `frames` frames of `script`.
   json Launch(int frames, const std::string& script, std::vector<std::string> extra = {}) {
     std::filesystem::remove_all(scratch / "data");
-    WriteFile(scratch / "input.txt", script);
-    std::string path = (scratch / "state.json").string();
-    std::vector<std::string> args = {
-        "--headless",  "--frames", std::to_string(frames), "--input", (scratch / "input.txt").string(),
-        "--state-out", path};
-    args.insert(args.end(), extra.begin(), extra.end());
-    ProcessResult r = RunGame(args, scratch);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return json::parse(ReadFile(path), nullptr, false);
+    return ScriptedReport(scratch, frames, script, extra);
   }
 
   // The errors of a report but the missing save of a first launch.
@@ -112,8 +103,7 @@ TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMo
   EXPECT_EQ(back["cash"], end["cash"]);
   EXPECT_EQ(back["highScore"], end["highScore"]);
   EXPECT_EQ(ErrorsBeyondTheFirstLaunch(back), json::array());
-  std::string bytes = ReadFile(scratch / "data/player.fun");
-  PlayerDataReadResult saved = DecodePlayerData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  PlayerDataReadResult saved = ReadSave(scratch);
   ASSERT_TRUE(saved.data) << saved.error;
   EXPECT_EQ(saved.data->money, end["cash"].get<int>());
 }
