@@ -116,8 +116,7 @@ class RunLog {
 
 // Progress is saved before a level is left, so the new level reads it back whole.
 void SaveBeforeLeaving(World& world) {
-  if (world.FindFirst<GameManager>())
-    if (GameManager* gm = GameManager::Instance()) gm->SavePlayer();
+  if (GameManager* gm = world.FindFirst<GameManager>()) gm->SavePlayer();
 }
 
 }  // namespace

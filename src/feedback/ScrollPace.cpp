@@ -32,14 +32,12 @@ void ScrollPace::OnStart() {
   offsetLanes_.clear();
   // The scrollers stand down; their authored speeds and tile widths are read from them here on.
   for (auto& q : quads) {
-    quadLanes_.push_back({q ? q->GetTransform().Position() : glm::vec3(0.0f), glm::vec2(0.0f), 0.0f});
+    quadLanes_.push_back({q ? q->GetTransform().Position() : glm::vec3(0.0f), glm::vec2(0.0f), 0.0f, {}});
     if (q) q->SetEnabled(false);
   }
   for (auto& o : offsets) {
-    glm::vec2 offset(0.0f);
-    if (o)
-      if (auto* r = o->Object().GetComponent<lh::Renderer>()) offset = r->TextureOffset(kMainTexture);
-    offsetLanes_.push_back({glm::vec3(0.0f), offset, 0.0f});
+    lh::Renderer* r = o ? o->Object().GetComponent<lh::Renderer>() : nullptr;
+    offsetLanes_.push_back({glm::vec3(0.0f), r ? r->TextureOffset(kMainTexture) : glm::vec2(0.0f), 0.0f, r});
     if (o) o->SetEnabled(false);
   }
 }
@@ -56,9 +54,9 @@ void ScrollPace::OnFrame() {
   }
   for (size_t i = 0; i < offsets.size(); ++i) {
     ScrollOffsets* o = offsets[i].Get();
-    auto* r = o ? o->Object().GetComponent<lh::Renderer>() : nullptr;
-    if (!r) continue;
     Lane& lane = offsetLanes_[i];
+    lh::Renderer* r = o ? lane.renderer.Get() : nullptr;
+    if (!r) continue;
     lane.travelled = scenery::Repeat(lane.travelled + o->scrollSpeed * dt, 1.0f);
     r->SetTextureOffset(kMainTexture, {lane.offset.x, lane.travelled});
   }
@@ -70,7 +68,7 @@ void ScrollPace::OnDisable() {
     if (q) q->SetEnabled(true);
   for (size_t i = 0; i < offsets.size() && i < offsetLanes_.size(); ++i)
     if (ScrollOffsets* o = offsets[i].Get()) {
-      if (auto* r = o->Object().GetComponent<lh::Renderer>()) r->SetTextureOffset(kMainTexture, offsetLanes_[i].offset);
+      if (lh::Renderer* r = offsetLanes_[i].renderer.Get()) r->SetTextureOffset(kMainTexture, offsetLanes_[i].offset);
       o->SetEnabled(true);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "platform/Rendering.h"
 
 class EnemySpawner;
 class ScrollQuad;
@@ -36,6 +37,7 @@ class ScrollPace : public lh::Behaviour {
     glm::vec3 start;
     glm::vec2 offset;
     float travelled;
+    lh::Ref<lh::Renderer> renderer;  // an offset scroller's picture, found at the start
   };
   std::vector<Lane> quadLanes_, offsetLanes_;
 };

@@ -70,7 +70,7 @@ void FocusNavigator::Step(World& world) {
     focused_.Reset();
     return;
   }
-  std::vector<SceneObject*> buttons;
+  std::vector<SceneObject*>& buttons = controls_;
   scope->Controls(buttons);
   auto at = std::find(buttons.begin(), buttons.end(), focused_.Get());
   if (scope_.Get() != scope || at == buttons.end()) {

@@ -60,6 +60,7 @@ class FocusNavigator {
 
   Ref<FocusScope> scope_;
   Ref<SceneObject> focused_;
+  std::vector<SceneObject*> controls_;  // the scope's controls, gathered each frame into the same room
 };
 
 }  // namespace lh

@@ -57,6 +57,13 @@ std::optional<KeyAction> Find(const Binding (&table)[N], std::string_view name) 
   return std::nullopt;
 }
 
+// Feeds the game's action and the menus' action of one key, those it has.
+bool ApplyAll(Input& input, std::optional<KeyAction> game, std::optional<KeyAction> menu) {
+  if (game) game->Apply(input);
+  if (menu) menu->Apply(input);
+  return game || menu;
+}
+
 }  // namespace
 
 void KeyAction::Apply(Input& input) const {
@@ -79,19 +86,11 @@ std::optional<KeyAction> MenuActionForControllerButton(std::string_view buttonNa
 }
 
 bool ApplyKey(std::string_view keyName, Input& input) {
-  auto game = ActionForKey(keyName);
-  auto menu = MenuActionForKey(keyName);
-  if (game) game->Apply(input);
-  if (menu) menu->Apply(input);
-  return game || menu;
+  return ApplyAll(input, ActionForKey(keyName), MenuActionForKey(keyName));
 }
 
 bool ApplyControllerButton(std::string_view buttonName, Input& input) {
-  auto game = ActionForControllerButton(buttonName);
-  auto menu = MenuActionForControllerButton(buttonName);
-  if (game) game->Apply(input);
-  if (menu) menu->Apply(input);
-  return game || menu;
+  return ApplyAll(input, ActionForControllerButton(buttonName), MenuActionForControllerButton(buttonName));
 }
 
 }  // namespace lh

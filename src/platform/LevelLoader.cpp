@@ -600,6 +600,12 @@ LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_v
   if (std::filesystem::path self = std::filesystem::weakly_canonical(std::string(fileName), ec); !ec)
     ctx.including.push_back(self);  // a file that includes the level is a cycle too
   world.BeginBuild();
+  // Everything built goes again, unseen: a failed load, or a check.
+  auto takeBack = [&] {
+    for (SceneObject* o : ctx.roots) world.DestroyNow(*o);
+    for (SceneObject* o : ctx.templates) world.DestroyNow(*o);
+    world.EndBuild();
+  };
   try {
     try {
       if (text.size() > kMaxFileBytes) ctx.Fail(nullptr, Concat("the level is larger than ", kMaxFileBytes >> 20, " MB"));
@@ -628,17 +634,13 @@ LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_v
       ctx.Fail(nullptr, Concat("cannot be loaded: ", e.what()));
     }
   } catch (const LoadError& e) {
-    for (SceneObject* o : ctx.roots) world.DestroyNow(*o);
-    for (SceneObject* o : ctx.templates) world.DestroyNow(*o);
-    world.EndBuild();
+    takeBack();
     if (activate) Log::Error(e.message);
     return {false, e.message, {}};
   }
   if (!activate) {
     // A check only: no creation hook has run, none will.
-    for (SceneObject* o : ctx.roots) world.DestroyNow(*o);
-    for (SceneObject* o : ctx.templates) world.DestroyNow(*o);
-    world.EndBuild();
+    takeBack();
     return {true, {}, {}};
   }
   for (auto& [path, root] : ctx.catalogue) world.GetAssets().AddTemplate(path, *root);

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ClassRegistry.h"
 #include "platform/FieldCopy.h"
@@ -589,7 +590,7 @@ void World::StepPaused() {
 }
 
 void World::SetTimeScale(float scale) {
-  time_.scale_ = scale >= 0.0f ? std::min(scale, 1.0f) : (scale < 0.0f ? 0.0f : 1.0f);
+  time_.scale_ = std::isnan(scale) ? 1.0f : std::clamp(scale, 0.0f, 1.0f);
 }
 
 void World::Step(float dt) {
