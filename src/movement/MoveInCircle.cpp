@@ -1,6 +1,5 @@
 #include "movement/MoveInCircle.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,8 +84,5 @@ void MoveInCircle::UpdatePosition() {
 void MoveInCircle::UpdateRotation() {
   if (!HasIndex()) return;
   lookAtPosition = PointOnCircle(Wrap(currentIndex + circleMoveDir));
-  lh::Transform& t = GetTransform();
-  glm::quat wanted = GetRotationInDirection(lookAtPosition - t.Position());
-  float fraction = std::clamp(rotationSpeed * Delta(), 0.0f, 1.0f);
-  t.SetRotation(glm::slerp(t.Rotation(), wanted, fraction));
+  TurnTowards(GetRotationInDirection(lookAtPosition - GetTransform().Position()));
 }
