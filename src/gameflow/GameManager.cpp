@@ -1,5 +1,7 @@
 #include "gameflow/GameManager.h"
 
+#include <algorithm>
+
 #include "audio/AudioManager.h"
 #include "combat/LifeTime.h"
 #include "combat/PickUp.h"
@@ -217,6 +219,11 @@ void GameManager::SavePlayer() { GameRecord::Save(mainPlayer.Get()); }
 bool GameManager::IsGameInPlay() {
   GameManager* gm = Instance();
   return gm && IsInPlay(gm->gameStage);
+}
+
+bool GameManager::StageIsOneOf(const std::vector<GameStages>& stages) {
+  GameManager* gm = Instance();
+  return gm && std::find(stages.begin(), stages.end(), gm->gameStage) != stages.end();
 }
 
 bool GameManager::GameOver() {

@@ -69,6 +69,8 @@ class GameManager : public lh::Behaviour {
   static void GameQuit();
   void SavePlayer();
   static bool IsGameInPlay();
+  // True when the registered manager's stage is one of `stages` (none listed, or no manager: false).
+  static bool StageIsOneOf(const std::vector<GameStages>& stages);
   static bool GameOver();
   static bool MainPlayerIsDead();
   static void AddScore(int32_t amount);

@@ -1,7 +1,5 @@
 #include "movement/MoveFollowLeader.h"
 
-#include <algorithm>
-
 #include "movement/PathStep.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -37,11 +35,9 @@ void MoveFollowLeader::OnStart() {
 
 void MoveFollowLeader::UpdateRotation() {
   if (!follow) return;
-  lh::Transform& t = GetTransform();
-  glm::vec3 at = t.Position();
+  glm::vec3 at = GetTransform().Position();
   directionToLeaderNormalized = {destPos.x - at.x, destPos.y - at.y, 0.0f};
-  float fraction = std::clamp(rotationSpeed * Delta(), 0.0f, 1.0f);
-  t.SetRotation(glm::slerp(t.Rotation(), GetRotationInDirection(directionToLeaderNormalized), fraction));
+  TurnTowards(GetRotationInDirection(directionToLeaderNormalized));
 }
 
 void MoveFollowLeader::UpdatePosition() {

@@ -34,11 +34,9 @@ glm::vec3 MoveFollowPath::NextPoint() {
 }
 
 void MoveFollowPath::UpdateRotation() {
-  lh::Transform& t = GetTransform();
-  glm::vec3 at = t.Position();
+  glm::vec3 at = GetTransform().Position();
   directionToDestNormalized = {destPos.x - at.x, destPos.y - at.y, 0.0f};
-  float fraction = std::clamp(rotationSpeed * Delta(), 0.0f, 1.0f);
-  t.SetRotation(glm::slerp(t.Rotation(), GetRotationInDirection(directionToDestNormalized), fraction));
+  TurnTowards(GetRotationInDirection(directionToDestNormalized));
 }
 
 void MoveFollowPath::UpdatePosition() {

@@ -1,22 +1,11 @@
 #include "movement/MoveInCircle.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "movement/PathStep.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
-
-namespace {
-
-glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxDistance) {
-  glm::vec3 delta = to - from;
-  float distance = glm::length(delta);
-  if (distance <= maxDistance || distance == 0.0f) return to;
-  return from + delta / distance * maxDistance;
-}
-
-}  // namespace
 
 void MoveInCircle::InitCirclePositions() {
   circlePositions.clear();
@@ -87,7 +76,7 @@ void MoveInCircle::UpdatePosition() {
   lh::Transform& t = GetTransform();
   glm::vec3 at = t.Position();
   at.z = 0.0f;
-  t.SetPosition(MoveTowards(at, nextPosOnCircle, speed * Delta()));
+  t.SetPosition(pathstep::MoveTowards(at, nextPosOnCircle, speed * Delta()));
   // Arrived near enough: head for the next point, at most one step a frame.
   if (glm::distance(nextPosOnCircle, t.Position()) < 1.0f) currentIndex = Wrap(currentIndex + circleMoveDir);
 }
@@ -95,8 +84,5 @@ void MoveInCircle::UpdatePosition() {
 void MoveInCircle::UpdateRotation() {
   if (!HasIndex()) return;
   lookAtPosition = PointOnCircle(Wrap(currentIndex + circleMoveDir));
-  lh::Transform& t = GetTransform();
-  glm::quat wanted = GetRotationInDirection(lookAtPosition - t.Position());
-  float fraction = std::clamp(rotationSpeed * Delta(), 0.0f, 1.0f);
-  t.SetRotation(glm::slerp(t.Rotation(), wanted, fraction));
+  TurnTowards(GetRotationInDirection(lookAtPosition - GetTransform().Position()));
 }

@@ -12,8 +12,8 @@
 class MoveInCircle : public Movement {
  public:
   static constexpr float FULL_ROTATION = 360.0f;
-  static constexpr int MAX_POSITIONS = 40;
   static constexpr int ANGLE_INC = 9;
+  static constexpr int MAX_POSITIONS = static_cast<int>(FULL_ROTATION) / ANGLE_INC;  // 40
 
   enum class CircleMovementType : int32_t { Clockwise = 0, CounterClockwise = 1 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameflow/GameManager.h"
+#include "movement/PathStep.h"
 #include "platform/SceneObject.h"
 
 namespace {
@@ -14,13 +15,6 @@ glm::quat RotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
   float angle = dot > 1.0f - 0.000001f ? 0.0f : glm::degrees(std::acos(dot)) * 2.0f;
   if (angle == 0.0f) return to;
   return glm::slerp(from, to, std::min(1.0f, maxDegrees / angle));
-}
-
-glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxDistance) {
-  glm::vec3 delta = to - from;
-  float distance = glm::length(delta);
-  if (distance <= maxDistance || distance == 0.0f) return to;
-  return from + delta / distance * maxDistance;
 }
 
 }  // namespace
@@ -83,7 +77,7 @@ void MoveTowardsPlayerOffset::UpdatePosition() {
   lh::Transform* player = GameManager::PlayerTransform();
   if (!player) return;
   lh::Transform& t = GetTransform();
-  t.SetPosition(MoveTowards(t.Position(), moveToPosition, speed * Delta()));
+  t.SetPosition(pathstep::MoveTowards(t.Position(), moveToPosition, speed * Delta()));
   float d = glm::distance(t.Position(), moveToPosition);
   glm::vec3 target = player->Position() + offSet * offSetDistance;
   if (dampenDistance > 1.0f && d < dampenDistance) {

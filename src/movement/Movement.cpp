@@ -20,6 +20,12 @@ void Movement::OnFrame() {
 
 float Movement::Delta() const { return GetWorld().GetTime().Delta(); }
 
+void Movement::TurnTowards(glm::quat wanted) {
+  lh::Transform& t = GetTransform();
+  float fraction = std::clamp(rotationSpeed * Delta(), 0.0f, 1.0f);
+  t.SetRotation(glm::slerp(t.Rotation(), wanted, fraction));
+}
+
 glm::vec3 Movement::Normalised(glm::vec3 v) {
   float length = glm::length(v);
   return length > 0.00001f ? v / length : glm::vec3(0.0f);

@@ -34,4 +34,6 @@ class Movement : public lh::Behaviour {
  protected:
   Movement() = default;
   float Delta() const;
+  // Slerps the rotation towards `wanted` by rotationSpeed x dt (clamped to 1).
+  void TurnTowards(glm::quat wanted);
 };

@@ -1,4 +1,4 @@
-// Small steps the path followers share: moving towards a point and taking the next index of
+// Small steps the movers share: moving towards a point and taking the next index of
 // a path that may wrap.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/Ref.h"
+#include "platform/SceneObject.h"
 #include "platform/Ui.h"
 
 namespace shop_feedback {
@@ -24,6 +25,19 @@ void Play(lh::AudioChannel* channel, const lh::SoundRef& clip);
 
 // Sets an object's active flag only when it differs (a change runs hooks).
 void SetActive(lh::SceneObject* object, bool active);
+
+// The object of `parent`'s child at `name`, or null (also for no parent).
+inline lh::SceneObject* Child(const lh::Transform* parent, std::string_view name) {
+  const lh::Transform* child = parent ? parent->Find(name) : nullptr;
+  return child ? &child->Object() : nullptr;
+}
+
+// That child's component of type T, or null.
+template <class T>
+T* ChildComponent(const lh::Transform* parent, std::string_view name) {
+  lh::SceneObject* child = Child(parent, name);
+  return child ? child->GetComponent<T>() : nullptr;
+}
 
 }  // namespace shop_feedback
 

@@ -21,15 +21,6 @@ void UI_Customizations::Authored(lh::Fields& f) {
   f("wornCardColor", wornCardColor);
 }
 
-namespace {
-
-lh::SceneObject* Child(const lh::Transform* parent, std::string_view name) {
-  const lh::Transform* child = parent ? parent->Find(name) : nullptr;
-  return child ? &child->Object() : nullptr;
-}
-
-}  // namespace
-
 IShopCustomer* UI_Customizations::ShopCustomer() const {
   return dynamic_cast<IShopCustomer*>(shopCustomer.Get());
 }
@@ -76,9 +67,7 @@ bool UI_Customizations::Usable(int32_t index) const {
 
 lh::RichTextLabel* UI_Customizations::Caption(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= customizeButtons.size()) return nullptr;
-  const lh::Transform* button = customizeButtons[index].Get();
-  const lh::Transform* caption = button ? button->Find("costText") : nullptr;
-  return caption ? caption->Object().GetComponent<lh::RichTextLabel>() : nullptr;
+  return shop_feedback::ChildComponent<lh::RichTextLabel>(customizeButtons[index].Get(), "costText");
 }
 
 void UI_Customizations::SetCaption(int32_t index, const std::string& text) {
@@ -151,8 +140,8 @@ void UI_Customizations::OnFrame() {
     const lh::Transform* button = customizeButtons[i].Get();
     bool bought = templatesBought[i] == i;
     bool worn = templateEquipped == i;
-    shop_feedback::SetActive(Child(button, "coin"), !bought);
-    shop_feedback::SetActive(Child(button, "owned"), bought && !worn);
+    shop_feedback::SetActive(shop_feedback::Child(button, "coin"), !bought);
+    shop_feedback::SetActive(shop_feedback::Child(button, "owned"), bought && !worn);
     if (auto* card = button->Object().GetComponent<lh::Image>()) card->color = worn ? wornCardColor : cardColors_[i];
     bool refusing = shakes_[i].Update(dt);
     lh::RichTextLabel* caption = Caption(i);

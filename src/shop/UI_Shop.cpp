@@ -26,17 +26,8 @@ constexpr ItemType kShowsAfter[4][4] = {
     {ItemType::SuperJumpCooldown_2, ItemType::SuperJumpCooldown_3, ItemType::SuperJumpCooldown_4,
      ItemType::SuperJumpCooldown_4}};
 
-template <class T>
-T* ChildComponent(const lh::Transform* parent, std::string_view name) {
-  if (!parent) return nullptr;
-  const lh::Transform* child = parent->Find(name);
-  return child ? child->Object().GetComponent<T>() : nullptr;
-}
-
-lh::SceneObject* Child(const lh::Transform* parent, std::string_view name) {
-  const lh::Transform* child = parent ? parent->Find(name) : nullptr;
-  return child ? &child->Object() : nullptr;
-}
+using shop_feedback::Child;
+using shop_feedback::ChildComponent;
 
 const Jump* PlayerJump() {
   const MainPlayer* player = GameManager::MainPlayer();

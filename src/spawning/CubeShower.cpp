@@ -28,11 +28,7 @@ void CubeShower::Authored(lh::Fields& f) {
   f("spawnableStates", spawnableStates);
 }
 
-bool CubeShower::CanSpawnDuringStage() const {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return false;
-  return std::find(spawnableStates.begin(), spawnableStates.end(), gm->GameStage()) != spawnableStates.end();
-}
+bool CubeShower::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }
 
 void CubeShower::OnStart() {
   cubesInScene.emplace_back(obstaclePrefab.Get());

@@ -33,10 +33,7 @@ class CubeShower : public lh::Behaviour {
   lh::Ref<lh::Transform> spawnPoints;    // the marker; where it stands at start the row begins
   lh::Ref<lh::Transform> nextSpawn;      // the marker, once started
   bool randomizeSpawnPoint = true;       // authored, not consulted
-  int32_t currentSpawnPoint = 0;
   std::vector<GameStages> spawnableStates;
-  int32_t enemyCount = 0;
-  float tempScore = 0.0f;
 
   bool CanSpawnDuringStage() const;
   // Public for the restart controls; a shower carries on across runs.

@@ -1,7 +1,5 @@
 #include "spawning/EnemySpawnerOnTrigger.h"
 
-#include <algorithm>
-
 #include "gameflow/GameManager.h"
 #include "platform/Physics2D.h"
 #include "platform/SceneObject.h"
@@ -14,11 +12,7 @@ void EnemySpawnerOnTrigger::Authored(lh::Fields& f) {
   f("spawnableStates", spawnableStates);
 }
 
-bool EnemySpawnerOnTrigger::CanSpawnDuringStage() const {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return false;
-  return std::find(spawnableStates.begin(), spawnableStates.end(), gm->GameStage()) != spawnableStates.end();
-}
+bool EnemySpawnerOnTrigger::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }
 
 void EnemySpawnerOnTrigger::OnTriggerContact(lh::Collider2D& other) {
   if (spawnPointTag.empty() || !CanSpawnDuringStage()) return;

@@ -241,8 +241,8 @@ void UIManager::OnStart() {
   // saved ones are in place.
   LoadUI();
   GameManager* gm = GameManager::Instance();
-  // Without a game manager nothing can start a run, so the menu is what there is to show.
   UpdateSaveNotice();
+  // Without a game manager nothing can start a run, so the menu is what there is to show.
   GameStages stage = gm ? gm->GameStage() : GameStages::STAGE_INIT;
   if (gm && GetWorld().Arrival() == kPlayOnArrival) {
     HandleStartGame();
