@@ -88,7 +88,8 @@ TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   EXPECT_NE(metainfo.find("<id>" + id + "</id>"), std::string::npos);
   EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"), std::string::npos);
   EXPECT_NE(metainfo.find("<release version=\"" + number + "\""), std::string::npos) << metainfo;
-  EXPECT_NE(ReadFile(p / "share/man/man6/lanehop.6").find("\"lanehop " + number + "\""), std::string::npos);
+  ProcessResult man = RunShell("gzip -dc " + Quote((p / "share/man/man6/lanehop.6.gz").string()), scratch.Path());
+  EXPECT_NE(man.out.find("\"lanehop " + number + "\""), std::string::npos) << man.out;
 
   // The metainfo, its desktop entry and its icon hold together as an installed tree.
   if (std::system("command -v appstreamcli >/dev/null 2>&1") != 0) FAIL() << "appstreamcli is not installed: run scripts/setup.sh";
