@@ -32,8 +32,7 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, RunsFromAnotherDirectoryWithItsOwnAssets) {
   const std::string data = (scratch / "data").string(), report = (scratch / "s.json").string();
-  ProcessResult r =
-      RunFromRoot("--headless --frames 60 --state-out " + Quote(report) + " --data-dir " + Quote(data));
+  ProcessResult r = RunFromRoot("--headless --frames 60 --state-out " + Quote(report) + " --data-dir " + Quote(data));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   json state = json::parse(ReadFile(report), nullptr, false);
@@ -92,7 +91,8 @@ TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   EXPECT_NE(man.out.find("\"lanehop " + number + "\""), std::string::npos) << man.out;
 
   // The metainfo, its desktop entry and its icon hold together as an installed tree.
-  if (std::system("command -v appstreamcli >/dev/null 2>&1") != 0) FAIL() << "appstreamcli is not installed: run scripts/setup.sh";
+  if (std::system("command -v appstreamcli >/dev/null 2>&1") != 0)
+    FAIL() << "appstreamcli is not installed: run scripts/setup.sh";
   ProcessResult tree = RunShell("appstreamcli validate-tree --no-net " + Quote(Prefix()), scratch.Path());
   EXPECT_EQ(tree.exitCode, 0) << tree.out << tree.err;
 }
