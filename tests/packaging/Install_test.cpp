@@ -2,9 +2,9 @@
 // another directory finds its assets beside itself, and the desktop finds its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -80,9 +80,10 @@ TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
 
   // One version everywhere: the program, the metainfo's release and the man page.
   ProcessResult version = RunFromRoot("--version");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(version.out, match, std::regex("lanehop ([0-9]+\\.[0-9]+\\.[0-9]+)\n"))) << version.out;
-  const std::string number = match[1];
+  ASSERT_TRUE(version.out.starts_with("lanehop ") && version.out.ends_with("\n")) << version.out;
+  const std::string number = version.out.substr(8, version.out.size() - 9);
+  EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
+  EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << number;
   std::string metainfo = ReadFile(p / ("share/metainfo/" + id + ".metainfo.xml"));
   EXPECT_NE(metainfo.find("<id>" + id + "</id>"), std::string::npos);
   EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"), std::string::npos);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -29,18 +29,25 @@ std::set<std::string> HelpOptions(const std::string& help) {
   return names;
 }
 
-// Option names in the man page's OPTIONS section: the bold words of its entries' tags.
+// Option names in the man page's OPTIONS section: the bold words of its entries' tags,
+// \fB\-\-name\fR with each dash written \-.
 std::set<std::string> ManOptions(const std::string& page, std::string& orphans) {
   std::set<std::string> names;
   size_t begin = page.find("\n.SH OPTIONS\n"), end = page.find("\n.SH ", begin + 1);
   std::istringstream lines(page.substr(begin, end - begin));
-  const std::regex bold("\\\\fB(\\\\-(?:\\\\-|[^\\\\])*)\\\\fR");  // \fB\-name\fR, each dash as \-
   std::string previous;
   for (std::string line; std::getline(lines, line); previous = line) {
     if (previous != ".TP") continue;
     int found = 0;
-    for (std::sregex_iterator it(line.begin(), line.end(), bold), last; it != last; ++it, ++found)
-      names.insert(std::regex_replace((*it)[1].str(), std::regex("\\\\-"), "-"));
+    for (size_t at = line.find("\\fB\\-"); at != std::string::npos; at = line.find("\\fB\\-", at)) {
+      size_t stop = line.find("\\fR", at);
+      std::string name;
+      for (size_t i = at + 3; i < std::min(stop, line.size()); ++i)
+        if (line.compare(i, 2, "\\-") != 0) name += line[i];
+      names.insert(name);
+      ++found;
+      at = stop;
+    }
     if (found == 0) orphans += line + "\n";
   }
   return names;
