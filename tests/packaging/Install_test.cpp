@@ -46,6 +46,16 @@ TEST_F(Installed, RunsFromAnotherDirectoryWithItsOwnAssets) {
   // From the prefix, not from the source tree this build also knows.
   std::string log = ReadFile(scratch / "data/lanehop.log");
   EXPECT_NE(log.find("[info] Assets from " + Prefix() + "/share/lanehop\n"), std::string::npos) << log;
+
+  // The second level comes from the same place; the save is there now, so no error at all.
+  WriteFile(scratch / "storm.txt", "10 click Canvas/MainMenu/Storm\n");
+  r = RunFromRoot("--headless --frames 120 --input " + Quote((scratch / "storm.txt").string()) + " --state-out " +
+                  Quote(report) + " --data-dir " + Quote(data));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  state = json::parse(ReadFile(report), nullptr, false);
+  ASSERT_TRUE(state.is_object()) << ReadFile(report);
+  EXPECT_EQ(state["level"], "storm.json");
+  EXPECT_EQ(state["errors"], json::array()) << state["errors"].dump();
 }
 
 // The PNG's size from its header chunk.
