@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench fuzz clean soak dodge
+.PHONY: all setup build play test unit asan bench fuzz clean soak dodge package
 
 all: build
 
@@ -62,6 +62,10 @@ dodge: setup
 SOAK_KILLS ?= 500
 soak: build
 	@./$(BUILD)/tests/lanehop_save_soak --kills $(SOAK_KILLS) --dir $(BUILD)/soak
+
+# The Debian package of the game: build/lanehop_<version>_amd64.deb (`sudo apt install ./build/lanehop_*.deb`).
+package: build
+	@cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-release build-fuzz

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/AssetLookup.h"
 #include "app/Autoplay.h"
 #include "app/DemoBehaviours.h"
 #include "app/ScriptedInput.h"
@@ -25,21 +26,11 @@
 #include "platform/sdl/AudioBackend.h"
 #include "platform/sdl/Desktop.h"
 
-#ifndef LH_DEFAULT_ASSETS
-#define LH_DEFAULT_ASSETS "assets"
-#endif
-
 namespace lh::app {
 namespace {
 
 constexpr float kMaxDesktopStep = 0.1f;  // a stall must not teleport anything
 constexpr double kFrameCap = 1.0 / 60.0;
-
-std::string AssetRoot(const Options& o) {
-  if (!o.assets.empty()) return o.assets;
-  if (Storage::Exists(LH_DEFAULT_ASSETS)) return LH_DEFAULT_ASSETS;
-  return "assets";
-}
 
 // The game's level, never a stand-in: a missing level.json is an error, not the demo.
 std::string LevelPath(const Options& o, const std::string& assets) {
@@ -169,7 +160,12 @@ int Run(const Options& options) {
   // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
   if (!world->GetStorage().Writable())
     std::fprintf(stderr, "lanehop: %s\n", world->GetStorage().ReadOnlyReason().c_str());
-  std::string assets = AssetRoot(options);
+  AssetLookup found = FindGameAssets(options);
+  if (!found) {
+    Stop(found.error);
+    return 1;
+  }
+  const std::string& assets = found.root;
   world->GetAssets().SetRoot(assets);
   Autoplay bot(seed ^ 0xB07);
 

@@ -26,6 +26,8 @@ bool Number(std::string_view text, T& out) {
 const char* Usage() {
   return "usage: lanehop [options]\n"
          "  (no options)        play in a window\n"
+         "  --help              print this help and exit\n"
+         "  --version           print the version and exit\n"
          "  --headless          no window, no sound, fixed time step, as fast as possible\n"
          "  --frames N          stop after N frames\n"
          "  --seconds S         stop after S seconds of frames (paused ones too)\n"
@@ -45,6 +47,12 @@ const char* Usage() {
          "  --verbose           print the log on the terminal too (it always goes to\n"
          "                      lanehop.log in the data directory)\n";
 }
+
+#ifndef LH_VERSION
+#define LH_VERSION "unknown"
+#endif
+
+const char* VersionLine() { return "lanehop " LH_VERSION "\n"; }
 
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {

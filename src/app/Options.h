@@ -32,4 +32,7 @@ struct Options {
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 const char* Usage();
 
+// `lanehop --version`: the program's name and version, e.g. "lanehop 1.0.0".
+const char* VersionLine();
+
 }  // namespace lh::app

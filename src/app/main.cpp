@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
       std::fputs(lh::app::Usage(), stdout);
       return 0;
     }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs(lh::app::VersionLine(), stdout);
+      return 0;
+    }
   }
   lh::app::Options options;
   std::string error;
