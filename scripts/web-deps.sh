@@ -163,9 +163,13 @@ cmake_build() {
 library() {
   local name=$1 pkg=$2 build=$3
   [ -f "$stamps/$name.done" ] && return 0
-  local src version start status
-  src=$(source_dir "$pkg")
-  version=$(source_version "$pkg")
+  local src="" version start status
+  if [ "$pkg" = - ]; then
+    version="(no source package)"
+  else
+    src=$(source_dir "$pkg")
+    version=$(source_version "$pkg")
+  fi
   say "building $name $version (log: $logs/$name.log)"
   start=$SECONDS
   # A subshell outside any condition, so that errexit stops the build at its first failing step.
@@ -193,6 +197,7 @@ build_sdl2_image() {
   local formats=(AVIF BMP GIF JPG JXL LBM PCX PNM QOI TGA TIF WEBP XCF XPM XV)
   local off=()
   for f in "${formats[@]}"; do off+=("-DSDL2IMAGE_$f=OFF"); done
+  patch_source "$1" sdl2-image-static-package.patch
   cmake_build sdl2_image "$1" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
     -DSDL2IMAGE_SVG=ON "${off[@]}"
@@ -206,6 +211,7 @@ build_freetype() {
 }
 
 build_sdl2_ttf() {
+  patch_source "$1" sdl2-ttf-static-package.patch
   cmake_build sdl2_ttf "$1" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
 }
 
@@ -281,6 +287,68 @@ TXT
 }
 
 write_layout
+# Applies scripts/web-patches/$2 to source directory $1, once.
+patch_source() {
+  local src=$1 patch=$here/web-patches/$2
+  [ -f "$src/.patched-$2" ] && return 0
+  # A dry run first, so a patch that no longer fits leaves the source untouched.
+  patch -p1 -N --dry-run -s -d "$src" <"$patch"
+  patch -p1 -N -s -d "$src" <"$patch"
+  touch "$src/.patched-$2"
+}
+
+# WAV and Ogg/Vorbis, the formats the game's sounds come in, through the same libsndfile calls as
+# on the desktop. FLAC, Opus and MPEG stay out (libsndfile wants all of the Xiph codecs at once:
+# the patch lets Vorbis come alone).
+build_sndfile() {
+  patch_source "$1" libsndfile-vorbis-only.patch
+  local off=()
+  for p in FLAC Opus mp3lame Mpg123 Speex SQLite3 Sndio ALSA; do off+=("-DCMAKE_DISABLE_FIND_PACKAGE_$p=ON"); done
+  cmake_build sndfile "$1" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_SSE2=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF "${off[@]}"
+}
+
+# The header-only libraries, as the desktop build uses them: the system packages' headers and
+# CMake package files, which locate the headers relative to themselves.
+build_headers() {
+  local d
+  for d in /usr/include/glm /usr/include/nlohmann /usr/share/cmake/glm /usr/share/cmake/nlohmann_json; do
+    [ -d "$d" ] || die "$d is missing: install libglm-dev and nlohmann-json3-dev (./scripts/setup-web.sh)"
+  done
+  rm -rf "$prefix/include/glm" "$prefix/include/nlohmann" "$prefix/share/cmake/glm" "$prefix/share/cmake/nlohmann_json"
+  mkdir -p "$prefix/share/cmake"
+  cp -a /usr/include/glm /usr/include/nlohmann "$prefix/include/"
+  cp -a /usr/share/cmake/glm /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+}
+
+# Links all of the above into tests/web/libs and runs it under node on real files: a PNG made
+# here, one of the game's SVG sprites, its music and a sound, and the font it draws text with.
+build_selfcheck() {
+  local files=$cache/build/weblibs-files dir=$cache/build/weblibs root
+  root=$(cd "$here/.." && pwd)
+  rm -rf "$files" && mkdir -p "$files"
+  python3 - "$files/check.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = bytes([0, 255, 0, 0, 255, 0, 255, 0, 255]) + bytes([0, 0, 0, 255, 255, 255, 255, 255, 128])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+  cp "$root/assets/sprites/coin.svg" "$files/sprite.svg"
+  cp "$root/assets/sounds/menu_music.ogg" "$files/music.ogg"
+  cp "$root/assets/sounds/coin.wav" "$files/sound.wav"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$files/font.ttf"
+  rm -rf "$dir"
+  emcmake cmake -C "$LH_WEB_CMAKE_CACHE" -DCMAKE_CROSSCOMPILING_EMULATOR="$LH_WEB_EMULATOR" \
+    -DCMAKE_BUILD_TYPE=Release -DLH_WEB_LIBS_FILES="$files" -S "$root/tests/web/libs" -B "$dir"
+  cmake --build "$dir" -j "$JOBS"
+  local node_cmd
+  IFS=';' read -r -a node_cmd <<<"$LH_WEB_EMULATOR"
+  (cd "$dir" && "${node_cmd[@]}" weblibs.js)
+}
+
 library sdl2 libsdl2 build_sdl2
 write_layout
 library sdl2_image libsdl2-image build_sdl2_image
@@ -289,3 +357,6 @@ library sdl2_ttf libsdl2-ttf build_sdl2_ttf
 library box2d box2d build_box2d
 library ogg libogg build_ogg
 library vorbis libvorbis build_vorbis
+library sndfile libsndfile build_sndfile
+library headers - build_headers
+library selfcheck - build_selfcheck

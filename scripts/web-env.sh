@@ -24,3 +24,12 @@ if "$LH_WEB_EMULATOR" --no-experimental-fetch -e 0 >/dev/null 2>&1; then
   LH_WEB_EMULATOR="$LH_WEB_EMULATOR;--no-experimental-fetch"
 fi
 export LH_WEB_EMULATOR
+
+# emcc's JavaScript optimiser needs Debian's node-acorn, which only Debian's own node looks for
+# by itself; a node from elsewhere finds it through NODE_PATH.
+if [ -d /usr/share/nodejs/acorn ]; then
+  case ":${NODE_PATH:-}:" in
+    *:/usr/share/nodejs:*) ;;
+    *) export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}" ;;
+  esac
+fi
