@@ -14,8 +14,8 @@ cache=$LH_WEB_CACHE
 prefix=$LH_WEB_PREFIX
 stamps=$cache/stamps
 logs=$cache/logs
-# The web build is small and fast to load; -Oz shrinks the code a little more than -O2 costs.
-web_cflags="-O2"
+# Optimised for speed, as the desktop build is; the game's final link drops what it never calls.
+web_cflags=${LH_WEB_CFLAGS:--O2}
 
 say() { echo "web-deps: $*" >&2; }
 die() {
@@ -23,26 +23,10 @@ die() {
   exit 1
 }
 
-for tool in emcc emcmake emconfigure emmake emar cmake apt-get dpkg-source; do
+for tool in emcc emcmake cmake apt-get dpkg-source patch python3 node flock; do
   command -v "$tool" >/dev/null 2>&1 || die "'$tool' is missing: run ./scripts/setup-web.sh first"
 done
 mkdir -p "$stamps" "$logs" "$cache/src" "$cache/build" "$prefix/include" "$prefix/lib/pkgconfig"
-
-# --- Emscripten's library cache -------------------------------------------------------------
-# A copy per emscripten version: a stale copy would be wiped by emcc's own sanity check anyway.
-em_version=$(emcc -dumpversion 2>/dev/null || true)
-em_stamp=$stamps/em-cache.done
-if [ ! -f "$em_stamp" ] || [ "$(cat "$em_stamp")" != "$em_version" ]; then
-  em_root=$(dirname "$(readlink -f "$(command -v emcc)")")
-  [ -f "$em_root/emcc.py" ] || em_root=/usr/share/emscripten
-  [ -d "$em_root/cache/sysroot" ] || die "no system library cache found under $em_root/cache"
-  say "copying emscripten's library cache ($em_version) into $EM_CACHE"
-  rm -rf "$EM_CACHE" "$em_stamp"
-  cp -a "$em_root/cache" "$EM_CACHE.tmp"
-  chmod -R u+w "$EM_CACHE.tmp"
-  mv "$EM_CACHE.tmp" "$EM_CACHE"
-  echo "$em_version" >"$em_stamp"
-fi
 
 # --- Debian sources, through a private apt state ---------------------------------------------
 # The deb-src line names the archive and suite this machine already installs from, read from its
@@ -151,8 +135,8 @@ cmake_build() {
   shift 2
   local dir=$cache/build/$name
   rm -rf "$dir"
-  emcmake cmake -S "$src" -B "$dir" -DCMAKE_CROSSCOMPILING_EMULATOR="$LH_WEB_EMULATOR" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
+  emcmake cmake -S "$src" -B "$dir" -DCMAKE_CROSSCOMPILING_EMULATOR="$LH_WEB_EMULATOR" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_C_FLAGS_RELEASE="$web_cflags -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$web_cflags -DNDEBUG" "$@"
   cmake --build "$dir" -j "$JOBS"
   cmake --install "$dir"
@@ -182,9 +166,23 @@ library() {
   set -e
   if [ "$status" -ne 0 ]; then
     tail -n 30 "$logs/$name.log" >&2
-    die "building $name ($pkg $version) failed: see $logs/$name.log"
+    die "building $name failed ($([ "$pkg" = - ] || echo "Debian source $pkg $version, ")log: $logs/$name.log)"
   fi
-  echo "$pkg $version, built in $((SECONDS - start)) s on $JOBS jobs" >"$stamps/$name.done"
+  local what="$pkg $version"
+  [ "$pkg" != - ] || what=$name
+  echo "$what, built in $((SECONDS - start)) s on $JOBS jobs" >"$stamps/$name.done"
+  built=$((built + 1))
+}
+built=0
+
+# Applies scripts/web-patches/$2 to source directory $1, once.
+patch_source() {
+  local src=$1 patch=$here/web-patches/$2
+  [ -f "$src/.patched-$2" ] && return 0
+  # A dry run first, so a patch that no longer fits leaves the source untouched.
+  patch -p1 -N --dry-run -s -d "$src" <"$patch"
+  patch -p1 -N -s -d "$src" <"$patch"
+  touch "$src/.patched-$2"
 }
 
 build_sdl2() {
@@ -225,6 +223,68 @@ build_ogg() {
 
 build_vorbis() {
   cmake_build vorbis "$1" -DBUILD_TESTING=OFF
+}
+
+# WAV and Ogg/Vorbis, the formats the game's sounds come in, through the same libsndfile calls as
+# on the desktop. FLAC, Opus and MPEG stay out (libsndfile wants all of the Xiph codecs at once:
+# the patch lets Vorbis come alone).
+build_sndfile() {
+  patch_source "$1" libsndfile-vorbis-only.patch
+  local off=()
+  for p in FLAC Opus mp3lame Mpg123 Speex SQLite3 Sndio ALSA; do off+=("-DCMAKE_DISABLE_FIND_PACKAGE_$p=ON"); done
+  cmake_build sndfile "$1" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_SSE2=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF "${off[@]}"
+}
+
+# The header-only libraries, as the desktop build uses them: the system packages' headers and
+# CMake package files, which locate the headers relative to themselves.
+build_headers() {
+  local d
+  for d in /usr/include/glm /usr/include/nlohmann /usr/share/cmake/glm /usr/share/cmake/nlohmann_json; do
+    [ -d "$d" ] || die "$d is missing: install libglm-dev and nlohmann-json3-dev (./scripts/setup-web.sh)"
+  done
+  rm -rf "$prefix/include/glm" "$prefix/include/nlohmann" "$prefix/share/cmake/glm" "$prefix/share/cmake/nlohmann_json"
+  mkdir -p "$prefix/share/cmake"
+  cp -a /usr/include/glm /usr/include/nlohmann "$prefix/include/"
+  cp -a /usr/share/cmake/glm /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+}
+
+# Links all of the above into tests/web/libs and runs it, under node and in headless chromium, on
+# real files: a PNG made here, one of the game's SVG sprites, its music and a sound, and the font
+# it draws text with.
+build_selfcheck() {
+  local files=$cache/build/weblibs-files dir=$cache/build/weblibs root
+  root=$(cd "$here/.." && pwd)
+  rm -rf "$files" && mkdir -p "$files"
+  python3 - "$files/check.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = bytes([0, 255, 0, 0, 255, 0, 255, 0, 255]) + bytes([0, 0, 0, 255, 255, 255, 255, 255, 128])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PY
+  cp "$root/assets/sprites/coin.svg" "$files/sprite.svg"
+  cp "$root/assets/sounds/menu_music.ogg" "$files/music.ogg"
+  cp "$root/assets/sounds/coin.wav" "$files/sound.wav"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$files/font.ttf"
+  rm -rf "$dir"
+  emcmake cmake -C "$LH_WEB_CMAKE_CACHE" -DCMAKE_CROSSCOMPILING_EMULATOR="$LH_WEB_EMULATOR" \
+    -DCMAKE_BUILD_TYPE=Release -DLH_WEB_LIBS_FILES="$files" -S "$root/tests/web/libs" -B "$dir"
+  cmake --build "$dir" -j "$JOBS"
+  local node_cmd
+  IFS=';' read -r -a node_cmd <<<"$LH_WEB_EMULATOR"
+  echo "--- under node (no canvas: SDL video is not started)"
+  (cd "$dir" && "${node_cmd[@]}" weblibs.js)
+  # On a page, SDL's video starts as well.
+  if command -v chromium >/dev/null 2>&1; then
+    echo "--- in headless chromium"
+    cp "$root/tests/web/libs/page.html" "$dir/"
+    python3 "$root/tests/web/libs/run_in_chromium.py" "$dir" chromium
+  else
+    echo "--- chromium is not installed: the page is not tried"
+  fi
 }
 
 # How a web build finds all this: a pkg-config that sees only the prefix and emscripten's own
@@ -286,69 +346,31 @@ TXT
   mv "$cache/README.txt.tmp" "$cache/README.txt"
 }
 
+# --- The run -----------------------------------------------------------------------------------
+# One run at a time per cache (the web build runs this too).
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  say "waiting for another web-deps run on $cache"
+  flock 9
+fi
+
+# A copy per emscripten version: a stale copy would be wiped by emcc's own sanity check anyway.
+em_version=$(emcc -dumpversion 2>/dev/null || true)
+em_stamp=$stamps/em-cache.done
+if [ ! -f "$em_stamp" ] || [ "$(cat "$em_stamp")" != "$em_version" ]; then
+  em_root=$(dirname "$(readlink -f "$(command -v emcc)")")
+  [ -f "$em_root/emcc.py" ] || em_root=/usr/share/emscripten
+  [ -d "$em_root/cache/sysroot" ] || die "no system library cache found under $em_root/cache"
+  say "copying emscripten's library cache ($em_version) into $EM_CACHE"
+  # Libraries built by another emscripten are rebuilt with this one.
+  rm -rf "$EM_CACHE" "$EM_CACHE.tmp" "$stamps"/*.done
+  cp -a "$em_root/cache" "$EM_CACHE.tmp"
+  chmod -R u+w "$EM_CACHE.tmp"
+  mv "$EM_CACHE.tmp" "$EM_CACHE"
+  echo "$em_version" >"$em_stamp"
+fi
+
 write_layout
-# Applies scripts/web-patches/$2 to source directory $1, once.
-patch_source() {
-  local src=$1 patch=$here/web-patches/$2
-  [ -f "$src/.patched-$2" ] && return 0
-  # A dry run first, so a patch that no longer fits leaves the source untouched.
-  patch -p1 -N --dry-run -s -d "$src" <"$patch"
-  patch -p1 -N -s -d "$src" <"$patch"
-  touch "$src/.patched-$2"
-}
-
-# WAV and Ogg/Vorbis, the formats the game's sounds come in, through the same libsndfile calls as
-# on the desktop. FLAC, Opus and MPEG stay out (libsndfile wants all of the Xiph codecs at once:
-# the patch lets Vorbis come alone).
-build_sndfile() {
-  patch_source "$1" libsndfile-vorbis-only.patch
-  local off=()
-  for p in FLAC Opus mp3lame Mpg123 Speex SQLite3 Sndio ALSA; do off+=("-DCMAKE_DISABLE_FIND_PACKAGE_$p=ON"); done
-  cmake_build sndfile "$1" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_SSE2=OFF -DBUILD_PROGRAMS=OFF \
-    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF "${off[@]}"
-}
-
-# The header-only libraries, as the desktop build uses them: the system packages' headers and
-# CMake package files, which locate the headers relative to themselves.
-build_headers() {
-  local d
-  for d in /usr/include/glm /usr/include/nlohmann /usr/share/cmake/glm /usr/share/cmake/nlohmann_json; do
-    [ -d "$d" ] || die "$d is missing: install libglm-dev and nlohmann-json3-dev (./scripts/setup-web.sh)"
-  done
-  rm -rf "$prefix/include/glm" "$prefix/include/nlohmann" "$prefix/share/cmake/glm" "$prefix/share/cmake/nlohmann_json"
-  mkdir -p "$prefix/share/cmake"
-  cp -a /usr/include/glm /usr/include/nlohmann "$prefix/include/"
-  cp -a /usr/share/cmake/glm /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
-}
-
-# Links all of the above into tests/web/libs and runs it under node on real files: a PNG made
-# here, one of the game's SVG sprites, its music and a sound, and the font it draws text with.
-build_selfcheck() {
-  local files=$cache/build/weblibs-files dir=$cache/build/weblibs root
-  root=$(cd "$here/.." && pwd)
-  rm -rf "$files" && mkdir -p "$files"
-  python3 - "$files/check.png" <<'PY'
-import struct, sys, zlib
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-rows = bytes([0, 255, 0, 0, 255, 0, 255, 0, 255]) + bytes([0, 0, 0, 255, 255, 255, 255, 255, 128])
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-PY
-  cp "$root/assets/sprites/coin.svg" "$files/sprite.svg"
-  cp "$root/assets/sounds/menu_music.ogg" "$files/music.ogg"
-  cp "$root/assets/sounds/coin.wav" "$files/sound.wav"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$files/font.ttf"
-  rm -rf "$dir"
-  emcmake cmake -C "$LH_WEB_CMAKE_CACHE" -DCMAKE_CROSSCOMPILING_EMULATOR="$LH_WEB_EMULATOR" \
-    -DCMAKE_BUILD_TYPE=Release -DLH_WEB_LIBS_FILES="$files" -S "$root/tests/web/libs" -B "$dir"
-  cmake --build "$dir" -j "$JOBS"
-  local node_cmd
-  IFS=';' read -r -a node_cmd <<<"$LH_WEB_EMULATOR"
-  (cd "$dir" && "${node_cmd[@]}" weblibs.js)
-}
-
 library sdl2 libsdl2 build_sdl2
 write_layout
 library sdl2_image libsdl2-image build_sdl2_image
@@ -360,3 +382,4 @@ library vorbis libvorbis build_vorbis
 library sndfile libsndfile build_sndfile
 library headers - build_headers
 library selfcheck - build_selfcheck
+[ "$built" -eq 0 ] || say "$built built; all web libraries are in $prefix (took $SECONDS s)"
