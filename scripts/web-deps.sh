@@ -341,7 +341,10 @@ Use (scripts/web-env.sh sets EM_CACHE, LH_WEB_PREFIX, LH_WEB_CMAKE_CACHE, LH_WEB
   emcmake cmake -C "\$LH_WEB_CMAKE_CACHE" -DCMAKE_CROSSCOMPILING_EMULATOR="\$LH_WEB_EMULATOR" ...
 The same find_package(SDL2 / SDL2_image / SDL2_ttf / box2d / glm / nlohmann_json CONFIG) and
 pkg_check_modules(sndfile) calls as the desktop build then find these libraries; SDL2::SDL2 is
-the static library. Node needs --no-experimental-fetch to run this emscripten's output.
+the static library (SDL2_image::SDL2_image and SDL2_ttf::SDL2_ttf likewise). To run this
+emscripten's output node needs --no-experimental-fetch, and emcc's optimiser needs Debian's
+node-acorn (NODE_PATH=/usr/share/nodejs when node is not Debian's): web-env.sh sets both.
+Box2D, the one C++ library here, is built without -fwasm-exceptions: nothing is thrown in it.
 TXT
   mv "$cache/README.txt.tmp" "$cache/README.txt"
 }

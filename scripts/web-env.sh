@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced (not run) by the web build: where the web libraries live and how emscripten finds them.
 #   . scripts/web-env.sh
 # scripts/web-deps.sh fills the cache; LH_WEB_CACHE moves it (default ~/.cache/lanehop-web).
