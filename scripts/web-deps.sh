@@ -114,8 +114,11 @@ source_dir() {
   if [ ! -f "$dir/.fetched" ]; then
     apt_setup
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get "${apt_opts[@]}" -q source "$pkg") >"$logs/fetch-$pkg.log" 2>&1 ||
+    if ! (cd "$dir" && apt-get "${apt_opts[@]}" -q source "$pkg") >"$logs/fetch-$pkg.log" 2>&1; then
+      # The archive may have moved on since the index was read: read it again next time.
+      rm -f "$apt_dir/updated"
       die "could not fetch the Debian source of $pkg (see $logs/fetch-$pkg.log)"
+    fi
     touch "$dir/.fetched"
   fi
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
