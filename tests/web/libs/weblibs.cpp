@@ -151,7 +151,7 @@ void CheckHeaders() {
 int main() {
   Check(SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0, "SDL_Init of timers and events");
   // Node has no canvas: the video and audio drivers are only started in a browser.
-  if (EM_ASM_INT({ return typeof document !== "undefined"; })) {
+  if (EM_ASM_INT({ return typeof document == "object"; })) {
     Check(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0, "SDL_Init of video");
     SDL_Window* window = SDL_CreateWindow("check", 0, 0, 64, 64, 0);
     Check(window != nullptr, "SDL_CreateWindow on the page's canvas");
