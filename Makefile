@@ -72,3 +72,10 @@ clean:
 
 # Fuzzing of the save-file reader (clang's libFuzzer); `make fuzz` runs it briefly.
 include fuzz/fuzz.mk
+
+# The web build's libraries: Debian's sources of SDL2 & co., fetched and built with emscripten
+# once into a cache outside the tree (LH_WEB_CACHE, default ~/.cache/lanehop-web).
+.PHONY: web-deps
+web-deps:
+	@./scripts/setup-web.sh
+	@JOBS=$(JOBS) ./scripts/web-deps.sh
