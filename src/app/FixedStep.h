@@ -9,6 +9,7 @@ namespace lh::app {
 class FixedStep {
  public:
   static constexpr double kStep = 1.0 / 60.0;
+  static constexpr float kStepSeconds = 1.0f / 60.0f;  // as the world takes it
   static constexpr int kMaxSteps = 5;
 
   // The number of steps due in a frame that starts at `now` (seconds on any monotonic clock).

@@ -6,6 +6,11 @@
 // FixedStep), and draws and presents once. A headless frame is one step of --dt and draws
 // nothing. Scripted input and the bot are applied per step, by step number, so a run under a
 // script is the same run on every machine and at every display rate.
+//
+// Every input the world receives can be recorded (--record, and always in a window, where the
+// end screen of each run keeps the replay of the session so far in the data directory's
+// replays/). A replay (--replay) runs from the save it recorded in a data directory of its
+// own, never the player's.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include "app/Autoplay.h"
 #include "app/FixedStep.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/ScriptedInput.h"
 #include "platform/UiLayout.h"
 
@@ -60,13 +66,34 @@ class Game {
   // the run cannot go on.
   bool Step(float dt);
   bool LimitReached() const;
+  // The replay's start and its data directory; 0 or the exit code.
+  int SetupReplay();
+  // The level's name in a replay header: relative to the assets directory when it is in it.
+  std::string ReplayLevel(const std::string& path) const;
+  // Keeps the replay of the session so far on the shelf, once a run's end screen has shown.
+  void WatchForTheEndScreen();
+  void ShelveReplay();
+  bool WriteRecord();
   void Fail(int code) {
     code_ = code;
     over_ = true;
   }
 
+  // A temporary data directory (a replay's), removed when the game is: declared first, so it
+  // goes after everything that writes into it.
+  struct TempDir {
+    std::string path;
+    ~TempDir();
+  } tempDir_;
   Options options_;
   std::unique_ptr<RunLog> runLog_;
+  std::string dataDir_;
+  bool replaying_ = false;
+  ReplayStart start_;  // of the replay played, or of the run recorded
+  std::unique_ptr<ReplayRecorder> recorder_;
+  bool shelving_ = false;     // the desktop keeps replays of its runs
+  int64_t shelveAt_ = -1;     // the step after which the run's replay is kept
+  bool inEndScreen_ = false;
   double launched_ = 0.0;
   std::string assets_;
   ScriptedInput script_;

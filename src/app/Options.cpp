@@ -39,6 +39,9 @@ const char* Usage() {
          "  --autoplay          let the bot play\n"
          "  --state-out FILE    write a JSON report of the game at exit\n"
          "  --screenshot FILE   save the last frame as PNG\n"
+         "  --record FILE       write a replay of the run (its seed, level, save and input)\n"
+         "  --replay FILE       play a replay back (in a temporary data directory unless\n"
+         "                      --data-dir names a new one)\n"
          "  --window WxH        window size (default 1280x720)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
          "  --software          draw with the software renderer\n"
@@ -102,7 +105,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
           o.width < 160 || o.height < 90 || o.width > 16384 || o.height > 16384)
         return bad(v);
     } else if (arg == "--data-dir" || arg == "--level" || arg == "--assets" || arg == "--input" ||
-               arg == "--state-out" || arg == "--screenshot") {
+               arg == "--state-out" || arg == "--screenshot" || arg == "--record" || arg == "--replay") {
       if (!value(v)) return false;
       if (v.empty()) return bad(v);
       std::string s(v);
@@ -112,6 +115,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       if (arg == "--input") o.inputFile = s;
       if (arg == "--state-out") o.stateOut = s;
       if (arg == "--screenshot") o.screenshot = s;
+      if (arg == "--record") o.record = s;
+      if (arg == "--replay") o.replay = s;
     } else {
       error = "unknown option " + std::string(arg);
       return false;
