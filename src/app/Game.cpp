@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "app/DemoBehaviours.h"
 #include "app/StateReport.h"
@@ -161,8 +160,9 @@ int Game::Setup() {
       return 2;
     }
   }
-  for (auto [option, path] : {std::pair{"--state-out", &options_.stateOut},
-                              std::pair{"--screenshot", &options_.screenshot}, std::pair{"--record", &options_.record}}) {
+  for (auto [option, path] :
+       {std::pair{"--state-out", &options_.stateOut}, std::pair{"--screenshot", &options_.screenshot},
+        std::pair{"--record", &options_.record}}) {
     if (path->empty()) continue;
     if (std::string problem = OutputProblem(*path); !problem.empty()) {
       Stop(Concat(option, " ", *path, ": ", problem));
@@ -184,7 +184,8 @@ int Game::Setup() {
   // What a recording starts from: the save this run reads as it begins.
   if (!replaying_) {
     ReadResult save = Storage::ReadFile(SaveFile(dataDir), ReplayStart::kMaxSaveBytes);
-    if (save) start_.save = std::move(save.bytes);
+    if (save)
+      start_.save = std::move(save.bytes);
     else if (save.status != ReadStatus::Missing)
       Log::Error(Concat("A replay of this run will start without its save: ", save.error));
   }
@@ -312,9 +313,9 @@ std::string Game::ReplayLevel(const std::string& path) const {
 }
 
 int Game::SetupReplay() {
-  for (auto [given, option] : {std::pair{!options_.inputFile.empty(), "--input"},
-                               std::pair{options_.autoplay, "--autoplay"}, std::pair{options_.seed.has_value(), "--seed"},
-                               std::pair{!options_.level.empty(), "--level"}}) {
+  for (auto [given, option] :
+       {std::pair{!options_.inputFile.empty(), "--input"}, std::pair{options_.autoplay, "--autoplay"},
+        std::pair{options_.seed.has_value(), "--seed"}, std::pair{!options_.level.empty(), "--level"}}) {
     if (given) {
       Stop(Concat("--replay plays the replay's own input, seed and level: leave out ", option));
       return 2;
@@ -399,7 +400,8 @@ bool Game::DesktopFrame(double now) {
   }
   desktop_->Present();
   if (frames_ == 1)
-    Log::Info(Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms after launch"));
+    Log::Info(
+        Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms after launch"));
   over_ = over;
   return !over;
 }
@@ -410,8 +412,7 @@ int Game::Finish() {
   if (recorder_ && !options_.record.empty() && !WriteRecord()) code_ = 1;
   if (options_.headless && world_ && code_ == 0 && !options_.screenshot.empty()) {
     std::string error;
-    if (!sdl::SaveOffscreenScreenshot(*world_, assets_, options_.width, options_.height, options_.screenshot,
-                                      &error)) {
+    if (!sdl::SaveOffscreenScreenshot(*world_, assets_, options_.width, options_.height, options_.screenshot, &error)) {
       Stop(Concat("No screenshot: ", error));
       code_ = 1;
     }

@@ -91,8 +91,8 @@ class Game {
   bool replaying_ = false;
   ReplayStart start_;  // of the replay played, or of the run recorded
   std::unique_ptr<ReplayRecorder> recorder_;
-  bool shelving_ = false;     // the desktop keeps replays of its runs
-  int64_t shelveAt_ = -1;     // the step after which the run's replay is kept
+  bool shelving_ = false;  // the desktop keeps replays of its runs
+  int64_t shelveAt_ = -1;  // the step after which the run's replay is kept
   bool inEndScreen_ = false;
   double launched_ = 0.0;
   std::string assets_;

@@ -115,7 +115,8 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
       return damaged(Concat("an unknown header word \"", key, "\""));
     }
   }
-  if (!seed || !steps || !dt || !save || !level) return damaged("a header without a good seed, steps, dt, save and level");
+  if (!seed || !steps || !dt || !save || !level)
+    return damaged("a header without a good seed, steps, dt, save and level");
   std::string eventsError;
   if (!script.Parse(text, name, eventsError)) return damaged(eventsError);
   start = std::move(s);

@@ -70,8 +70,9 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
     }
     std::string extra;
     if (!ok || (words >> extra)) {
-      error = Concat(name, " line ", number,
-                     ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH | slide PATH VALUE | key NAME");
+      error = Concat(
+          name, " line ", number,
+          ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH | slide PATH VALUE | key NAME");
       return false;
     }
     events_.push_back(std::move(e));

@@ -5,9 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
-
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "support/Process.h"
 
@@ -24,9 +23,9 @@ class ReplayRun : public ::testing::Test {
   std::string Replay(const std::string& replay, int expectCode = 0) {
     std::string report = (scratch / "replayed.json").string();
     std::filesystem::remove(report);
-    last = RunShell(Quote(LH_APP_BINARY) + " --headless --verbose --replay " + Quote(replay) + " --state-out " +
-                        Quote(report),
-                    scratch.Path());
+    last = RunShell(
+        Quote(LH_APP_BINARY) + " --headless --verbose --replay " + Quote(replay) + " --state-out " + Quote(report),
+        scratch.Path());
     EXPECT_EQ(last.exitCode, expectCode) << last.err;
     return ReadFile(report);
   }
@@ -50,7 +49,8 @@ std::string AMinuteOfPlay() {
   for (int frame = 60; frame < 3600; frame += 37) script += std::to_string(frame) + " release 0\n";
   for (int frame = 100; frame < 3600; frame += 290) script += std::to_string(frame) + " release 1\n";
   for (int frame = 150; frame < 3600; frame += 410) script += std::to_string(frame) + " key Down\n";
-  for (int frame = 1200; frame < 3600; frame += 300) script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  for (int frame = 1200; frame < 3600; frame += 300)
+    script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   return script;
 }
 
@@ -79,9 +79,10 @@ TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
   // A first run earns cash and a best score; the second, recorded, starts from that save,
   // which the replay must start from too (the money multiplier, the best score).
   WriteFile(scratch / "shop.txt", "10 click Canvas/MainMenu/Play\n");
-  ASSERT_EQ(RunGame({"--headless", "--frames", "1500", "--autoplay", "--input", (scratch / "shop.txt").string()}, scratch)
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunGame({"--headless", "--frames", "1500", "--autoplay", "--input", (scratch / "shop.txt").string()}, scratch)
+          .exitCode,
+      0);
   std::string recorded = (scratch / "bot.replay").string(), report = (scratch / "recorded.json").string();
   ProcessResult r = RunGame({"--headless", "--seconds", "40", "--autoplay", "--seed", "5", "--input",
                              (scratch / "shop.txt").string(), "--record", recorded, "--state-out", report},
@@ -118,6 +119,32 @@ TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
     EXPECT_EQ(replayed[key], window[key]) << key;
 }
 
+TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Standing still in the lowest lane, this seed's run ends within twelve seconds.
+  WriteFile(scratch / "play.txt", "10 click Canvas/MainMenu/Play\n");
+  std::string report = (scratch / "window.json").string();
+  std::string command = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
+                        " --software --seed 1 --data-dir " + Quote((scratch / "data").string()) +
+                        " --frames 760 --input " + Quote((scratch / "play.txt").string()) + " --state-out " +
+                        Quote(report);
+  ProcessResult r = RunShell(command, scratch.Path());
+  if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
+    GTEST_SKIP() << "no X server could start: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  json window = json::parse(ReadFile(report));
+  ASSERT_EQ(window["stage"], "STAGE_END");
+
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "data/replays")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].extension(), ".replay");
+  json replayed = json::parse(Replay(kept[0].string()), nullptr, false);
+  ASSERT_TRUE(replayed.is_object());
+  EXPECT_EQ(replayed["stage"], "STAGE_END");
+  for (const char* key : {"score", "cash", "highScore", "gameTime"}) EXPECT_EQ(replayed[key], window[key]) << key;
+}
+
 TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   WriteFile(scratch / "script.txt", "10 click Canvas/MainMenu/Play\n");
   WriteFile(scratch / "cut.replay", "# lanehop replay 1 seed=3 steps=600 dt=0.0166666675 save=AAE");
@@ -128,10 +155,11 @@ TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   }
   // A replay given a data directory with a save in it refuses, and leaves the save alone.
   std::string recorded = (scratch / "r.replay").string();
-  ASSERT_EQ(RunGame({"--headless", "--frames", "60", "--input", (scratch / "script.txt").string(), "--record", recorded},
-                    scratch)
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunGame({"--headless", "--frames", "60", "--input", (scratch / "script.txt").string(), "--record", recorded},
+              scratch)
+          .exitCode,
+      0);
   std::string save = ReadFile(scratch / "data/player.fun");
   ASSERT_FALSE(save.empty());
   ProcessResult r = RunGame({"--headless", "--replay", recorded}, scratch);
