@@ -75,6 +75,24 @@ TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(playedIn)) << "the replay's data directory outlived it";
 }
 
+TEST_F(ReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
+  // Storm from the main menu, back to the first level's menu through the pause screen, and a
+  // run there: three worlds, one replay.
+  std::string script =
+      "10 click Canvas/MainMenu/Storm\n600 key Escape\n620 click Canvas/Pause/MainMenu\n"
+      "700 click Canvas/MainMenu/Play\n";
+  for (int frame = 50; frame < 1500; frame += 45) script += std::to_string(frame) + " release 0\n";
+  WriteFile(scratch / "switch.txt", script);
+  std::string recorded = (scratch / "switch.replay").string(), report = (scratch / "recorded.json").string();
+  ProcessResult r = RunGame({"--headless", "--frames", "1500", "--input", (scratch / "switch.txt").string(), "--record",
+                             recorded, "--state-out", report},
+                            scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string original = ReadFile(report);
+  ASSERT_EQ(json::parse(original)["level"], "level.json");
+  EXPECT_EQ(Replay(recorded), original);
+}
+
 TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
   // A first run earns cash and a best score; the second, recorded, starts from that save,
   // which the replay must start from too (the money multiplier, the best score).
