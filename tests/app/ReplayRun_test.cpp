@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "support/Process.h"
 
@@ -31,9 +30,12 @@ class ReplayRun : public ::testing::Test {
   }
   // Where the replay said it played.
   std::string PlayedIn() const {
-    std::smatch m;
+    const std::string said = "Playing the replay ", in = " in ";
     std::string all = last.out + last.err;
-    return std::regex_search(all, m, std::regex("Playing the replay .* in (\\S+)")) ? m[1].str() : "";
+    size_t at = all.find(said);
+    if (at == std::string::npos || (at = all.find(in, at + said.size())) == std::string::npos) return "";
+    at += in.size();
+    return all.substr(at, all.find_first_of(" \n", at) - at);
   }
 
   ScratchDir scratch;
