@@ -42,7 +42,7 @@ TEST_F(Installed, RunsFromAnotherDirectoryWithItsOwnAssets) {
   EXPECT_EQ(state["screens"], json::array({"MainMenu"}));
   // A first start has no save yet: that is the one error line, and the only one.
   ASSERT_EQ(state["errors"].size(), 1u) << state["errors"].dump();
-  EXPECT_EQ(state["errors"][0], "Loading failed file not found in " + data + "/player.fun");
+  EXPECT_EQ(state["errors"][0], "Loading failed file not found in <data>/player.fun");
   // From the prefix, not from the source tree this build also knows.
   std::string log = ReadFile(scratch / "data/lanehop.log");
   EXPECT_NE(log.find("[info] Assets from " + Prefix() + "/share/lanehop\n"), std::string::npos) << log;
