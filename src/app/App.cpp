@@ -171,7 +171,8 @@ int Run(const Options& options) {
     std::fprintf(stderr, "lanehop: %s\n", world->GetStorage().ReadOnlyReason().c_str());
   std::string assets = AssetRoot(options);
   world->GetAssets().SetRoot(assets);
-  Autoplay bot(seed ^ 0xB07);
+  Autoplay bot(seed ^ 0xB07, BotSettings{options.randomBot ? BotKind::Random : BotKind::Good, options.botReaction,
+                                          options.botRuns});
 
   if (LoadResult level = LevelLoader::LoadFile(*world, LevelPath(options, assets)); !level) {
     Stop(level.error, /*alreadyLogged=*/true);
