@@ -205,6 +205,7 @@ Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>&
       if (e.x < -6.0f && e.x > -7.6f && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
     }
     if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
+    if (y >= hero.maxY - 1e-3f) f.top = true;
     glm::vec2 at{hero.at.x, y};
     for (size_t i = 0; i < things.size(); ++i) {
       const Thing& h = things[i];
@@ -231,7 +232,10 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
   for (Move m : moves) {
     Forecast f = Foresee(hero, things, m, delay);
     bool safer = f.safe > bestForecast.safe + 1e-4f;
-    bool asSafeAndWorthMore = std::abs(f.safe - bestForecast.safe) <= 1e-4f && f.gain > bestForecast.gain + kWorthMargin;
+    // No prize lures it into the top lane: there a pair in the two upper lanes holds it up (over
+    // the one in the middle) into the other, a trap the look ahead finds too late.
+    bool asSafeAndWorthMore =
+        std::abs(f.safe - bestForecast.safe) <= 1e-4f && f.gain > bestForecast.gain + kWorthMargin && !f.top;
     if (safer || asSafeAndWorthMore) best = m, bestForecast = f;
   }
   return best;

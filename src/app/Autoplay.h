@@ -71,6 +71,7 @@ class Autoplay {
   struct Forecast {
     float safe = 0.0f;
     float gain = 0.0f;
+    bool top = false;  // the hero reaches the top lane
   };
   struct Tally {
     int hops = 0, supers = 0, drops = 0, runs = 0;
