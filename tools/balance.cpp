@@ -9,6 +9,7 @@
 // Each run is a process of its own (the game keeps state per process) with a fresh data
 // directory holding the profile's save, so the same seed plays the same run. The profiles are
 // made by the game itself: a throwaway process buys the tiers in the shop and keeps the save.
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,7 +307,13 @@ int main(int argc, char** argv) {
       Fail("usage: lanehop_balance [--seeds N] [--cap S] [--jobs J] [--out DIR] [--assets DIR] [--reaction S] "
            "[--first SEED]");
   }
-  if (o.jobs == 0) o.jobs = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  if (o.jobs == 0) {
+    // The cores this process may run on, as nproc counts them (taskset narrows them).
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    o.jobs = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores))
+                                                                : static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+  }
   auto began = std::chrono::steady_clock::now();
   fs::path scratch = fs::temp_directory_path() / ("lanehop-balance-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
