@@ -117,6 +117,8 @@ bool Click(lh::World& world, std::string_view path) {
   return false;
 }
 
+void WriteFile(const std::string& path, const std::string& text);
+
 // In this process: buys the profile's tiers in the first level's shop with money given for the
 // purpose, and leaves the save, with the money taken away again, in `dir`.
 void MakeProfile(const Options& o, const Profile& p, const std::string& dir) {
@@ -144,6 +146,11 @@ void MakeProfile(const Options& o, const Profile& p, const std::string& dir) {
   LoadedRecord saved = SaveSystem::LoadPlayer(PlayerData{});
   saved.record.money = 0;
   if (!SaveSystem::SavePlayer(saved.record)) Fail("profile " + p.name + ": cannot save");
+  const PlayerData& r = saved.record;
+  char line[200];
+  std::snprintf(line, sizeof line, "| %s | %d | %d | %.2f | %.2f |\n", p.label.c_str(), r.maxHitPoints,
+                r.extraMoneyMultiplier, r.InvincibilityTime, r.superJumpCooldown);
+  WriteFile(dir + "/profile.md", line);
 }
 
 // The kind of the damaging enemy nearest the hero: what just hit it.
@@ -351,6 +358,10 @@ int main(int argc, char** argv) {
     if (!lh::balance::ParseRun(ReadFile(t.resultFile), run, error)) Fail(t.resultFile + ": " + error);
     results[t.level][t.profile].push_back(run);
   }
+  std::string profiles =
+      "| profile | maximum hit points | money multiplier | invincibility (s) | super-jump cooldown (s) |\n"
+      "|---|---|---|---|---|\n";
+  for (const Profile& p : kProfiles) profiles += ReadFile((scratch / ("profile-" + p.name) / "profile.md").string());
   fs::remove_all(scratch);
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
@@ -363,7 +374,7 @@ int main(int argc, char** argv) {
         std::to_string(tasks.size()) + " runs in " + Fixed(wall) + " s on " + std::to_string(o.jobs) +
         " processes. The profiles are saves made by the shop: a fresh save, each upgrade family at tier 2 (the others "
         "at none), and every tier of every family. Each run is a fresh game; the score of a run is the score when the "
-        "hero's hit points ran out (or at the cap).\n\n";
+        "hero's hit points ran out (or at the cap).\n\nThe profiles as their saves hold them:\n\n" + profiles + "\n";
   for (size_t l = 0; l < kLevels.size(); ++l) {
     const Level& level = kLevels[l];
     const auto& byProfile = results[l];
