@@ -69,20 +69,23 @@ struct Options {
 };
 
 struct Profile {
-  std::string name;             // in file names
-  std::string label;            // in the report
-  std::array<int, 4> tiers{};   // health, money, invincibility, super jump: as the shop's rows
+  std::string name;            // in file names
+  std::string label;           // in the report
+  std::array<int, 4> tiers{};  // health, money, invincibility, super jump: as the shop's rows
 };
 
 const std::vector<Profile> kProfiles = {
-    {"fresh", "fresh save", {0, 0, 0, 0}},          {"health", "health tier 2", {2, 0, 0, 0}},
-    {"money", "money tier 2", {0, 2, 0, 0}},        {"invincibility", "invincibility tier 2", {0, 0, 2, 0}},
-    {"superjump", "super jump tier 2", {0, 0, 0, 2}}, {"all", "all tiers", {4, 4, 4, 4}},
+    {"fresh", "fresh save", {0, 0, 0, 0}},
+    {"health", "health tier 2", {2, 0, 0, 0}},
+    {"money", "money tier 2", {0, 2, 0, 0}},
+    {"invincibility", "invincibility tier 2", {0, 0, 2, 0}},
+    {"superjump", "super jump tier 2", {0, 0, 0, 2}},
+    {"all", "all tiers", {4, 4, 4, 4}},
 };
 
 struct Level {
-  std::string file;   // under the assets directory
-  std::string name;   // in file names and the report
+  std::string file;  // under the assets directory
+  std::string name;  // in file names and the report
 };
 const std::vector<Level> kLevels = {{"level.json", "level"}, {"storm.json", "storm"}};
 
@@ -311,15 +314,17 @@ int main(int argc, char** argv) {
     else if (a == "--assets")
       o.assets = value();
     else
-      Fail("usage: lanehop_balance [--seeds N] [--cap S] [--jobs J] [--out DIR] [--assets DIR] [--reaction S] "
-           "[--first SEED]");
+      Fail(
+          "usage: lanehop_balance [--seeds N] [--cap S] [--jobs J] [--out DIR] [--assets DIR] [--reaction S] "
+          "[--first SEED]");
   }
   if (o.jobs == 0) {
     // The cores this process may run on, as nproc counts them (taskset narrows them).
     cpu_set_t cores;
     CPU_ZERO(&cores);
-    o.jobs = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores))
-                                                                : static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    o.jobs = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                 ? std::max(1, CPU_COUNT(&cores))
+                 : static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
   }
   auto began = std::chrono::steady_clock::now();
   fs::path scratch = fs::temp_directory_path() / ("lanehop-balance-" + std::to_string(::getpid()));
@@ -374,13 +379,15 @@ int main(int argc, char** argv) {
         std::to_string(tasks.size()) + " runs in " + Fixed(wall) + " s on " + std::to_string(o.jobs) +
         " processes. The profiles are saves made by the shop: a fresh save, each upgrade family at tier 2 (the others "
         "at none), and every tier of every family. Each run is a fresh game; the score of a run is the score when the "
-        "hero's hit points ran out (or at the cap).\n\nThe profiles as their saves hold them:\n\n" + profiles + "\n";
+        "hero's hit points ran out (or at the cap).\n\nThe profiles as their saves hold them:\n\n" +
+        profiles + "\n";
   for (size_t l = 0; l < kLevels.size(); ++l) {
     const Level& level = kLevels[l];
     const auto& byProfile = results[l];
     md += "## " + level.file + "\n\n";
-    md += "| profile | median survival (s) | median score | survival below half at score | alive at the cap | median "
-          "cash per minute |\n|---|---|---|---|---|---|\n";
+    md +=
+        "| profile | median survival (s) | median score | survival below half at score | alive at the cap | median "
+        "cash per minute |\n|---|---|---|---|---|---|\n";
     int highest = 0;
     for (size_t p = 0; p < kProfiles.size(); ++p) {
       std::vector<double> seconds, scores, cash;
@@ -403,10 +410,17 @@ int main(int argc, char** argv) {
       std::optional<int> half = lh::balance::HalfScore(byProfile[p]);
       md += kProfiles[p].label + ": ";
       if (freshHalf && half)
-        md += std::to_string(*half) + " (" + (*half >= *freshHalf ? "+" : "") + std::to_string(*half - *freshHalf) +
-              ")";
+        md +=
+            std::to_string(*half) + " (" + (*half >= *freshHalf ? "+" : "") + std::to_string(*half - *freshHalf) + ")";
       else
         md += HalfText(byProfile[p]);
+      // A profile that changes nothing the bot meets plays the very runs of the fresh save.
+      auto survival = lh::balance::SurvivalCurve(byProfile[p]), fresh = lh::balance::SurvivalCurve(byProfile[0]);
+      bool same =
+          survival.size() == fresh.size() &&
+          std::equal(survival.begin(), survival.end(), fresh.begin(),
+                     [](const lh::balance::Point& a, const lh::balance::Point& b) { return a.x == b.x && a.y == b.y; });
+      if (same) md += ", the fresh save's very curve";
       md += p + 1 < kProfiles.size() ? "; " : ".\n\n";
     }
 
@@ -440,15 +454,24 @@ int main(int argc, char** argv) {
     std::vector<std::string> kindList(kinds.begin(), kinds.end());
     Plot deaths("What ended the runs on " + level.file, "enemy kind that dealt the last hit", "runs");
     deaths.Categories(kindList);
+    md += "What ended the runs (the kind of enemy that dealt the last hit):\n\n| profile |";
+    for (const std::string& k : kindList) md += " " + k + " |";
+    md += "\n|---|";
+    for (size_t k = 0; k < kindList.size(); ++k) md += "---|";
+    md += "\n";
     for (size_t p = 0; p < kProfiles.size(); ++p) {
       Series s{kProfiles[p].label, Series::Kind::Bars, {}};
+      md += "| " + kProfiles[p].label + " |";
       for (size_t k = 0; k < kindList.size(); ++k) {
         int n = 0;
         for (const Run& r : byProfile[p]) n += (r.capped ? "alive at cap" : r.cause) == kindList[k] ? 1 : 0;
         s.points.push_back({static_cast<double>(k), static_cast<double>(n)});
+        md += " " + std::to_string(n) + " |";
       }
+      md += "\n";
       deaths.Add(s);
     }
+    md += "\n";
     WriteFile(o.out + "/deaths-" + level.name + ".svg", deaths.Svg());
 
     Plot cash("Cash earned per minute on " + level.file, "profile", "cash per minute (median of runs)");
@@ -478,7 +501,8 @@ int main(int argc, char** argv) {
         speed.points.push_back({static_cast<double>(d.score), d.speedBonus});
         air.points.push_back({static_cast<double>(d.score), d.airTime});
       }
-      for (Series* s : {&frequency, &speed, &air}) s->points.push_back({static_cast<double>(furthest->score), s->points.back().y});
+      for (Series* s : {&frequency, &speed, &air})
+        s->points.push_back({static_cast<double>(furthest->score), s->points.back().y});
       difficulty.Add(frequency), difficulty.Add(speed), difficulty.Add(air);
     }
     WriteFile(o.out + "/difficulty-" + level.name + ".svg", difficulty.Svg());

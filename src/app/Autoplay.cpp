@@ -5,8 +5,8 @@
 
 #include "combat/Damage.h"
 #include "combat/PickUp.h"
-#include "movement/Movement.h"
 #include "movement/MoveInDirection.h"
+#include "movement/Movement.h"
 #include "platform/KeyBindings.h"
 #include "platform/Physics2D.h"
 #include "platform/SceneObject.h"
@@ -18,10 +18,10 @@
 namespace lh::app {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;     // the step of the forecast
-constexpr float kSuperCeiling = 2.0f;   // the jump controller refuses a super jump ending this high
-constexpr int kClickSteps = 30;         // a screen is looked at this many steps before a click
-constexpr float kWorthMargin = 0.25f;   // a move for a prize must be worth at least this much more
+constexpr float kDt = 1.0f / 60.0f;    // the step of the forecast
+constexpr float kSuperCeiling = 2.0f;  // the jump controller refuses a super jump ending this high
+constexpr int kClickSteps = 30;        // a screen is looked at this many steps before a click
+constexpr float kWorthMargin = 0.25f;  // a move for a prize must be worth at least this much more
 
 // The world's box around an object's collider (its centre and half size), scale included.
 void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {

@@ -14,13 +14,13 @@ namespace {
 using nlohmann::json;
 
 // A quick death: Storm with a slow bot.
-const std::vector<std::string> kSlowOnStorm = {"--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json",
-                                               "--bot-reaction", "2", "--seed", "3"};
+const std::vector<std::string> kSlowOnStorm = {
+    "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json", "--bot-reaction", "2", "--seed", "3"};
 
 json Report(const std::string& name, double seconds, std::vector<std::string> args) {
   ScratchDir scratch(name);
-  std::vector<std::string> all = {"--headless", "--seconds", std::to_string(seconds), "--autoplay", "--state-out",
-                                  (scratch / "state.json").string()};
+  std::vector<std::string> all = {"--headless", "--seconds",   std::to_string(seconds),
+                                  "--autoplay", "--state-out", (scratch / "state.json").string()};
   all.insert(all.end(), args.begin(), args.end());
   ProcessResult r = RunGame(all, scratch);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -86,18 +86,19 @@ TEST_P(BotOptions, ParseOrSayWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BotOptions,
-    ::testing::Values(OptionCase{"Autoplay", {"--autoplay"}, nullptr},
-                      OptionCase{"RandomBot", {"--bot", "random"}, nullptr},
-                      OptionCase{"Tuned", {"--autoplay", "--bot-reaction", "0.3", "--bot-runs", "3"}, nullptr},
-                      OptionCase{"NoReaction", {"--bot", "good", "--bot-reaction", "0"}, nullptr},
-                      OptionCase{"UnknownBot", {"--bot", "smart"}, "bad value for --bot: smart"},
-                      OptionCase{"BotWithoutKind", {"--bot"}, "--bot needs a value"},
-                      OptionCase{"SlowReaction", {"--autoplay", "--bot-reaction", "2.5"}, "bad value for --bot-reaction"},
-                      OptionCase{"NegativeReaction", {"--autoplay", "--bot-reaction", "-1"}, "bad value for --bot-reaction"},
-                      OptionCase{"NoRuns", {"--autoplay", "--bot-runs", "0"}, "bad value for --bot-runs"},
-                      OptionCase{"WordRuns", {"--autoplay", "--bot-runs", "two"}, "bad value for --bot-runs"},
-                      OptionCase{"RunsWithoutBot", {"--bot-runs", "2"}, "--bot-reaction and --bot-runs need --autoplay"},
-                      OptionCase{"RunsForTheTapper", {"--bot", "random", "--bot-runs", "2"}, "--bot-reaction and --bot-runs are for"}),
+    ::testing::Values(
+        OptionCase{"Autoplay", {"--autoplay"}, nullptr}, OptionCase{"RandomBot", {"--bot", "random"}, nullptr},
+        OptionCase{"Tuned", {"--autoplay", "--bot-reaction", "0.3", "--bot-runs", "3"}, nullptr},
+        OptionCase{"NoReaction", {"--bot", "good", "--bot-reaction", "0"}, nullptr},
+        OptionCase{"UnknownBot", {"--bot", "smart"}, "bad value for --bot: smart"},
+        OptionCase{"BotWithoutKind", {"--bot"}, "--bot needs a value"},
+        OptionCase{"SlowReaction", {"--autoplay", "--bot-reaction", "2.5"}, "bad value for --bot-reaction"},
+        OptionCase{"NegativeReaction", {"--autoplay", "--bot-reaction", "-1"}, "bad value for --bot-reaction"},
+        OptionCase{"NoRuns", {"--autoplay", "--bot-runs", "0"}, "bad value for --bot-runs"},
+        OptionCase{"WordRuns", {"--autoplay", "--bot-runs", "two"}, "bad value for --bot-runs"},
+        OptionCase{"RunsWithoutBot", {"--bot-runs", "2"}, "--bot-reaction and --bot-runs need --autoplay"},
+        OptionCase{
+            "RunsForTheTapper", {"--bot", "random", "--bot-runs", "2"}, "--bot-reaction and --bot-runs are for"}),
     [](const ::testing::TestParamInfo<OptionCase>& test) { return std::string(test.param.name); });
 
 TEST(BotOptionValues, TheBotsSettingsArrive) {
