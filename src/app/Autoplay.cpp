@@ -142,16 +142,24 @@ void Autoplay::Look(World& world, const Jump& jump) {
   bool hurt = player && player->HitPoints() < player->GetMaxHitPoints();
 
   float dt = world.GetTime().Delta();
-  std::map<const SceneObject*, glm::vec2> seen;
+  std::map<uint64_t, glm::vec2> seen;
   things_.clear();
+  // What it moved last step, which also sees a mover on a path or a circle, or a shower's fall;
+  // new in sight, what its straight mover says.
   auto velocityOf = [&](SceneObject& o, glm::vec2 at) {
     glm::vec2 v{0.0f};
-    if (auto* mover = o.GetComponent<MoveInDirection>())
+    uint64_t id = uint64_t{o.Id().index} << 32 | o.Id().generation;  // never a new object's at an old address
+    if (auto last = last_.find(id); last != last_.end() && dt > 0.0f)
+      v = (at - last->second) / dt;
+    else if (auto* mover = o.GetComponent<MoveInDirection>())
       v = mover->Direction() * mover->Speed();
-    else if (auto last = last_.find(&o); last != last_.end() && dt > 0.0f)
-      v = (at - last->second) / dt;  // a mover on a path or a circle: what it did last step
-    seen[&o] = at;
+    seen[id] = at;
     return v;
+  };
+  auto hurts = [&](const Damage* damage) {
+    if (!damage || damage->DamageAmount() == 0 || !player) return false;
+    const auto& accepted = player->acceptDamages;
+    return std::find(accepted.begin(), accepted.end(), damage->Type()) != accepted.end();
   };
   world.FindAllWithTag("Enemy", found_);
   for (SceneObject* e : found_) {
@@ -160,11 +168,22 @@ void Autoplay::Look(World& world, const Jump& jump) {
     Extent(*e, thing.at, thing.half);
     thing.velocity = velocityOf(*e, thing.at);
     thing.centre = glm::vec2(e->GetTransform().Position());
-    auto* damage = e->GetComponent<Damage>();
-    thing.damages = damage && damage->DamageAmount() != 0;
+    thing.damages = hurts(e->GetComponent<Damage>());
     if (!thing.damages) thing.worth = EnemyWorth(e->Name(), hurt);
     things_.push_back(thing);
   }
+  // Whatever else hurts the hero (a level's meteors, untagged): dodged, though the jump
+  // controller does not hold the hero over it.
+  world.ForEach<Damage>([&](Damage& damage) {
+    SceneObject& o = damage.Object();
+    if (&o == &heroObject || o.Tag() == "Enemy" || !hurts(&damage)) return;
+    Thing thing;
+    Extent(o, thing.at, thing.half);
+    thing.velocity = velocityOf(o, thing.at);
+    thing.centre = glm::vec2(o.GetTransform().Position());
+    thing.damages = true;
+    things_.push_back(thing);
+  });
   world.ForEach<PickUp>([&](PickUp& pickUp) {
     SceneObject& o = pickUp.Object();
     Thing thing;

@@ -113,7 +113,7 @@ class Autoplay {
   std::optional<Pending> pending_;
   std::vector<SceneObject*> found_;
   std::vector<Thing> things_;
-  std::map<const SceneObject*, glm::vec2> last_;  // where each thing was at the last look
+  std::map<uint64_t, glm::vec2> last_;  // where each thing was at the last look, by object id
   Hero hero_;
 };
 
