@@ -22,6 +22,7 @@ constexpr float kDt = 1.0f / 60.0f;    // the step of the forecast
 constexpr float kSuperCeiling = 2.0f;  // the jump controller refuses a super jump ending this high
 constexpr int kClickSteps = 30;        // a screen is looked at this many steps before a click
 constexpr float kWorthMargin = 0.25f;  // a move for a prize must be worth at least this much more
+constexpr float kSecondStep = 0.2f;    // seconds between the times a second move is tried at
 
 // The world's box around an object's collider (its centre and half size), scale included.
 void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {
@@ -196,20 +197,23 @@ void Autoplay::Look(World& world, const Jump& jump) {
   last_ = std::move(seen);
 }
 
-Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>& things, Move move, float delay) {
+Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan,
+                                     float delay) {
   float y = hero.at.y, air = hero.air;
-  bool moved = move == Move::Stay;
+  bool superReady = hero.superReady;
+  auto make = [&](Move move) {
+    if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
+    if (move == Move::Super && y < hero.maxY && superReady && y + hero.superStep < kSuperCeiling)
+      y += hero.superStep, air = 0.0f, superReady = false;
+    if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
+  };
+  bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
   Forecast f;
   std::vector<bool> taken(things.size(), false);
   for (float t = 0.0f; t < kHorizon; t += kDt) {
     air += kDt;
-    if (!moved && t >= delay) {
-      moved = true;
-      if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
-      if (move == Move::Super && y < hero.maxY && hero.superReady && y + hero.superStep < kSuperCeiling)
-        y += hero.superStep, air = 0.0f;
-      if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
-    }
+    if (!firstMade && t >= delay) firstMade = true, make(plan.first);
+    if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
     // Held up while the closest enemy passes underneath, as the jump controller does.
     const Thing* closest = nullptr;
     float closestDistance = 0.0f;
@@ -247,9 +251,9 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
   if (hero.dropAllowed && y > hero.minY + 1e-4f) moves.push_back(Move::Drop);
   if (hero.superReady && y < hero.maxY && y + hero.superStep < kSuperCeiling) moves.push_back(Move::Super);
   Move best = Move::Stay;
-  Forecast bestForecast = Foresee(hero, things, Move::Stay, delay);
+  Forecast bestForecast = Foresee(hero, things, Plan{Move::Stay}, delay);
   for (Move m : moves) {
-    Forecast f = Foresee(hero, things, m, delay);
+    Forecast f = Foresee(hero, things, Plan{m}, delay);
     bool safer = f.safe > bestForecast.safe + 1e-4f;
     // No prize lures it into the top lane: there a pair in the two upper lanes holds it up (over
     // the one in the middle) into the other, a trap the look ahead finds too late.
@@ -257,6 +261,16 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
         std::abs(f.safe - bestForecast.safe) <= 1e-4f && f.gain > bestForecast.gain + kWorthMargin && !f.top;
     if (safer || asSafeAndWorthMore) best = m, bestForecast = f;
   }
+  if (bestForecast.safe >= kHorizon) return best;
+  // No one move keeps the hero unhit: a way out may take two (down twice, up then down), so each
+  // first move is tried with each second one a little later. The first move of the safest goes.
+  moves.insert(moves.begin(), Move::Stay);
+  for (Move first : moves)
+    for (Move second : {Move::Hop, Move::Drop, Move::Super})
+      for (float at = delay + kSecondStep; at < kHorizon - kSecondStep; at += kSecondStep) {
+        Forecast f = Foresee(hero, things, Plan{first, second, at}, delay);
+        if (f.safe > bestForecast.safe + 1e-4f) best = first, bestForecast = f;
+      }
   return best;
 }
 

@@ -7,9 +7,11 @@
 //   positions, movers and damage, the pickups) and, each time it looks, plays every move it has
 //   (wait, hop, super jump, drop) forward on a copy of the jump controller's rules against the
 //   predicted paths: the timed fall a lane down, the hold above the closest enemy passing below.
-//   It takes the move that keeps it unhit longest and, when it is safe either way, the one that
-//   touches a money, health or shield enemy or a pickup. It acts after its reaction time, as a
-//   person does, then watches the move take effect before it looks again.
+//   It takes the move that keeps it unhit longest (when no one move will do, the first of the
+//   best two) and, when it is safe either way, the one that touches a money, health or shield
+//   enemy or a pickup. It also dodges what hurts without the tag (a level's meteors). It acts
+//   after its reaction time, as a person does, then watches the move take effect before it looks
+//   again.
 // - The random tapper taps at random moments, as a restless player would, and never touches the
 //   menus.
 //
@@ -86,8 +88,14 @@ class Autoplay {
   // Canvas/MainMenu/Play", "release 0", "key Down"), so a recorder can keep them.
   void OnAction(std::function<void(std::string_view)> listener) { listener_ = std::move(listener); }
 
-  // The jump controller's rules played forward for `move`, made after `delay` seconds.
-  static Forecast Foresee(const Hero& hero, const std::vector<Thing>& things, Move move, float delay);
+  // A move after the reaction time, and maybe a second one `secondAt` seconds from now.
+  struct Plan {
+    Move first = Move::Stay;
+    Move second = Move::Stay;
+    float secondAt = 0.0f;
+  };
+  // The jump controller's rules played forward for `plan`, its first move made after `delay`.
+  static Forecast Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan, float delay);
   // The move for what the bot sees now, or Stay.
   static Move Choose(const Hero& hero, const std::vector<Thing>& things, float delay);
 
