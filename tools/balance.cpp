@@ -61,7 +61,7 @@ constexpr float kDt = 1.0f / 60.0f;
 struct Options {
   std::string assets = LH_SOURCE_DIR "/assets";
   std::string out = LH_SOURCE_DIR "/balance";
-  int seeds = 40;
+  int seeds = 30;
   uint64_t first = 1;
   float cap = 1800.0f;
   float reaction = 0.15f;

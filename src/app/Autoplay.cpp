@@ -23,6 +23,8 @@ constexpr float kSuperCeiling = 2.0f;  // the jump controller refuses a super ju
 constexpr int kClickSteps = 30;        // a screen is looked at this many steps before a click
 constexpr float kWorthMargin = 0.25f;  // a move for a prize must be worth at least this much more
 constexpr float kSecondStep = 0.2f;    // seconds between the times a second move is tried at
+// The jump controller holds the hero up while the closest enemy is between these x and below it.
+constexpr float kHoldFrom = -7.6f, kHoldTo = -6.0f;
 
 // The world's box around an object's collider (its centre and half size), scale included.
 void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {
@@ -42,6 +44,17 @@ void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {
 
 bool Touch(glm::vec2 a, glm::vec2 aHalf, glm::vec2 b, glm::vec2 bHalf) {
   return std::abs(a.x - b.x) < aHalf.x + bHalf.x && std::abs(a.y - b.y) < aHalf.y + bHalf.y;
+}
+
+// The times, within the look ahead and a step either side, at which x + vx t lies between lo and hi.
+bool Within(float x, float vx, float lo, float hi, float& from, float& to) {
+  if (std::abs(vx) < 1e-6f) {
+    from = 0.0f, to = Autoplay::kHorizon;
+    return x > lo && x < hi;
+  }
+  float a = (lo - x) / vx, b = (hi - x) / vx;
+  from = std::min(a, b) - kDt, to = std::max(a, b) + kDt;
+  return to >= 0.0f && from <= Autoplay::kHorizon;
 }
 
 Button* LiveButton(World& world, std::string_view path) {
@@ -208,6 +221,20 @@ Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>&
     if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
   };
   bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
+  // Only what passes the hero's column can touch it, and only an enemy in the hold band can hold
+  // it: the times each does so, worked out once, spare the steps most of the looking.
+  struct Span {
+    size_t index;
+    float from, to;
+  };
+  std::vector<Span> near, band;
+  for (size_t i = 0; i < things.size(); ++i) {
+    const Thing& h = things[i];
+    float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
+    if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to)) near.push_back({i, from, to});
+    if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to)) band.push_back({i, from, to});
+  }
+  auto during = [](const Span& s, float t) { return t >= s.from && t <= s.to; };
   Forecast f;
   std::vector<bool> taken(things.size(), false);
   for (float t = 0.0f; t < kHorizon; t += kDt) {
@@ -215,22 +242,24 @@ Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>&
     if (!firstMade && t >= delay) firstMade = true, make(plan.first);
     if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
     // Held up while the closest enemy passes underneath, as the jump controller does.
-    const Thing* closest = nullptr;
-    float closestDistance = 0.0f;
-    for (const Thing& h : things) {
-      if (!h.holds) continue;
-      glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
-      float distance = glm::dot(d, d);
-      if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
-    }
-    if (closest) {
+    if (std::any_of(band.begin(), band.end(), [&](const Span& s) { return during(s, t); })) {
+      const Thing* closest = nullptr;
+      float closestDistance = 0.0f;
+      for (const Thing& h : things) {
+        if (!h.holds) continue;
+        glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
+        float distance = glm::dot(d, d);
+        if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
+      }
       glm::vec2 e = closest->centre + closest->velocity * t;
-      if (e.x < -6.0f && e.x > -7.6f && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
+      if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
     }
     if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
     if (y >= hero.maxY - 1e-3f) f.top = true;
     glm::vec2 at{hero.at.x, y};
-    for (size_t i = 0; i < things.size(); ++i) {
+    for (const Span& s : near) {
+      if (!during(s, t)) continue;
+      size_t i = s.index;
       const Thing& h = things[i];
       if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
       if (h.damages) {
@@ -252,6 +281,8 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
   if (hero.superReady && y < hero.maxY && y + hero.superStep < kSuperCeiling) moves.push_back(Move::Super);
   Move best = Move::Stay;
   Forecast bestForecast = Foresee(hero, things, Plan{Move::Stay}, delay);
+  bool prizes = std::any_of(things.begin(), things.end(), [](const Thing& h) { return h.worth > 0.0f; });
+  if (bestForecast.safe >= kHorizon && !prizes) return best;  // nothing to avoid, nothing to take
   for (Move m : moves) {
     Forecast f = Foresee(hero, things, Plan{m}, delay);
     bool safer = f.safe > bestForecast.safe + 1e-4f;
@@ -264,13 +295,16 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
   if (bestForecast.safe >= kHorizon) return best;
   // No one move keeps the hero unhit: a way out may take two (down twice, up then down), so each
   // first move is tried with each second one a little later. The first move of the safest goes.
+  // A second move after the first plan's hit comes too late.
   moves.insert(moves.begin(), Move::Stay);
-  for (Move first : moves)
+  for (Move first : moves) {
+    float hit = Foresee(hero, things, Plan{first}, delay).safe;
     for (Move second : {Move::Hop, Move::Drop, Move::Super})
-      for (float at = delay + kSecondStep; at < kHorizon - kSecondStep; at += kSecondStep) {
+      for (float at = delay + kSecondStep; at < hit; at += kSecondStep) {
         Forecast f = Foresee(hero, things, Plan{first, second, at}, delay);
         if (f.safe > bestForecast.safe + 1e-4f) best = first, bestForecast = f;
       }
+  }
   return best;
 }
 
