@@ -403,17 +403,27 @@ int main(int argc, char** argv) {
     }
     md += "\n";
 
-    // What the upgrades do to the fresh save's survival, in words.
+    // What the upgrades do to the fresh save's survival, in words: the score where half the runs
+    // are over, or, when more than half last to the cap, how many do.
+    auto alive = [](const std::vector<Run>& runs) {
+      return std::to_string(std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.capped; })) + " of " +
+             std::to_string(runs.size());
+    };
     std::optional<int> freshHalf = lh::balance::HalfScore(byProfile[0]);
-    md += "The fresh save's survival falls below half at score " + HalfText(byProfile[0]) + ". ";
+    md += "Upgrades against the fresh save: ";
+    md += freshHalf ? "its survival falls below half at score " + std::to_string(*freshHalf)
+                    : "more than half its runs last to the cap (" + alive(byProfile[0]) + ")";
+    md += "; ";
     for (size_t p = 1; p < kProfiles.size(); ++p) {
       std::optional<int> half = lh::balance::HalfScore(byProfile[p]);
       md += kProfiles[p].label + ": ";
       if (freshHalf && half)
-        md +=
-            std::to_string(*half) + " (" + (*half >= *freshHalf ? "+" : "") + std::to_string(*half - *freshHalf) + ")";
+        md += "below half at " + std::to_string(*half) + " (" + (*half >= *freshHalf ? "+" : "") +
+              std::to_string(*half - *freshHalf) + ")";
+      else if (half)
+        md += "below half at " + std::to_string(*half);
       else
-        md += HalfText(byProfile[p]);
+        md += alive(byProfile[p]) + " at the cap";
       // A profile that changes nothing the bot meets plays the very runs of the fresh save.
       auto survival = lh::balance::SurvivalCurve(byProfile[p]), fresh = lh::balance::SurvivalCurve(byProfile[0]);
       bool same =
