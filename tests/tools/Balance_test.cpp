@@ -2,7 +2,7 @@
 // the bins, the runs' text between processes, round ticks, and marks placed from the data.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include "balance/Plot.h"
 #include "balance/Stats.h"
@@ -22,6 +22,19 @@ BalanceRun Capped(int score) {
   BalanceRun r = Ended(score);
   r.capped = true;
   return r;
+}
+
+// The value of `attribute` in the first element starting with `element` at or after `from`
+// (where the search goes on from), or "" when there is none.
+std::string Attribute(const std::string& svg, const std::string& element, const std::string& attribute, size_t& from) {
+  size_t at = svg.find(element, from);
+  if (at == std::string::npos) return "";
+  size_t end = svg.find('>', at);
+  size_t value = svg.find(" " + attribute + "=\"", at);
+  if (value == std::string::npos || value > end) return "";
+  value += attribute.size() + 3;
+  from = end;
+  return svg.substr(value, svg.find('"', value) - value);
 }
 
 std::vector<std::pair<double, double>> Pairs(const std::vector<Point>& points) {
@@ -106,34 +119,34 @@ TEST(BalancePlot, MarksArePlacedFromTheData) {
   EXPECT_NE(svg.find("A &lt; B"), std::string::npos);
   EXPECT_NE(svg.find("fresh &amp; new"), std::string::npos);
   // The line runs from the plot's bottom left corner to its top right one.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(svg, m, std::regex("<polyline[^>]*points=\"([^\"]*)\"")));
-  EXPECT_EQ(m[1].str(), "70.0,340.0 540.0,40.0");
+  size_t from = 0;
+  EXPECT_EQ(Attribute(svg, "<polyline", "points", from), "70.0,340.0 540.0,40.0");
 
   Plot bars("Counts", "kind", "runs");
   bars.Categories({"a", "b", "c"});
   bars.Add({"one", Series::Kind::Bars, {{0, 1}, {1, 2}, {2, 4}}});
   bars.Add({"two", Series::Kind::Bars, {{0, 0}, {1, 3}, {2, 1}}});
   std::string b = bars.Svg();
-  std::regex bar("<rect x=\"[^\"]*\" y=\"([^\"]*)\" width=\"[^\"]*\" height=\"([^\"]*)\" fill=\"#[0-9a-f]{6}\"/>");
   std::vector<double> heights;
-  for (auto it = std::sregex_iterator(b.begin(), b.end(), bar); it != std::sregex_iterator(); ++it)
-    heights.push_back(std::stod((*it)[2].str()));
+  for (size_t at = 0;;) {
+    std::string height = Attribute(b, "<rect x=", "height", at);
+    if (height.empty()) break;
+    heights.push_back(std::stod(height));
+  }
   // Six bars and two legend swatches (10 high); the tallest bar (4 of a 0 to 4 axis) fills the height.
   ASSERT_EQ(heights.size(), 8u);
   EXPECT_DOUBLE_EQ(heights[2], 300.0);
   EXPECT_DOUBLE_EQ(heights[0], 75.0);
   EXPECT_DOUBLE_EQ(heights[3], 0.0);
+  EXPECT_DOUBLE_EQ(heights[7], 10.0);
 }
 
 TEST(BalancePlot, StepsHoldTheirValueUntilTheNextPoint) {
   Plot plot("S", "x", "y");
   plot.YRange(0, 1);
   plot.Add({"s", Series::Kind::Steps, {{0, 1}, {10, 0}}});
-  std::smatch m;
-  std::string svg = plot.Svg();
-  ASSERT_TRUE(std::regex_search(svg, m, std::regex("<polyline[^>]*points=\"([^\"]*)\"")));
-  EXPECT_EQ(m[1].str(), "70.0,40.0 540.0,40.0 540.0,340.0");
+  size_t from = 0;
+  EXPECT_EQ(Attribute(plot.Svg(), "<polyline", "points", from), "70.0,40.0 540.0,40.0 540.0,340.0");
 }
 
 }  // namespace
