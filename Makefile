@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench fuzz clean soak dodge package
+.PHONY: all setup build play test unit asan bench fuzz clean soak dodge package balance
 
 all: build
 
@@ -56,6 +56,13 @@ dodge: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	@cmake --build build-release -j $(JOBS) --target lanehop_dodge
 	./build-release/bench/lanehop_dodge $(DODGE_ARGS)
+
+# The balance report: the good bot's runs over save profiles and both levels, on every core,
+# written to balance/report.md with its SVG plots (BALANCE_ARGS, e.g. --seeds 80 or --cap 600).
+BALANCE_ARGS ?=
+balance: setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehop_balance
+	./$(BUILD)/tools/lanehop_balance --out balance $(BALANCE_ARGS)
 
 # The crash-during-save soak: a process that saves over and over, killed (kill -9) SOAK_KILLS
 # times at random moments; every save file it leaves must be whole.

@@ -4,13 +4,12 @@
 //   lanehop_dodge [--level FILE] [--assets DIR] [--seeds N] [--first SEED] [--cap SECONDS]
 //                 [--reaction SECONDS] [--verbose]
 //
-// The bot looks at the objects tagged "Enemy" that deal damage, predicts where each will be
-// from its speed (its mover's, else what it moved last frame), and tries each move it has (stay,
-// hop, super jump, drop) on a copy of the jump controller's rules: the timed fall one lane down,
-// the hold above a passing enemy. It picks the move that keeps it unhit longest, and acts on it
-// after its reaction time, as a person would; then it looks again. Without the drop it is the
-// same bot with that move taken away (and the level's drop switched off). Each run is its own
-// process (the game keeps state per process), and the same seed gives the same run.
+// The bot is the game's own good bot (src/app/Autoplay.h, the one behind --autoplay): it predicts
+// where each enemy will be and tries each move it has (stay, hop, super jump, drop) on a copy of
+// the jump controller's rules, picks the one that keeps it unhit longest, and acts on it after its
+// reaction time. Without the drop it is the same bot with the level's drop switched off, which it
+// reads and respects. Each run is its own process (the game keeps state per process), and the
+// same seed gives the same run.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,17 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "combat/Damage.h"
+#include "app/Autoplay.h"
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
-#include "movement/MoveInDirection.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
 #include "platform/Log.h"
-#include "platform/Physics2D.h"
 #include "platform/SceneObject.h"
 #include "platform/Storage.h"
-#include "platform/Ui.h"
 #include "platform/World.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
@@ -48,8 +44,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr float kHorizon = 2.5f;  // seconds the bot looks ahead
-constexpr float kRecheck = 0.1f;  // after a move, the bot watches it take effect before the next
 
 struct Options {
   std::string assets = LH_SOURCE_ASSETS;
@@ -69,161 +63,6 @@ struct Outcome {
   int drops = 0, hops = 0, supers = 0;
 };
 
-enum class Move { Stay, Hop, Super, Drop };
-
-struct Threat {
-  glm::vec2 at, velocity, half;
-};
-
-glm::vec2 HalfExtent(lh::SceneObject& o) {
-  auto* c = o.GetComponent<lh::Collider2D>();
-  glm::vec3 s = o.GetTransform().LossyScale();
-  if (!c) return {0.4f, 0.4f};
-  if (c->shape == lh::ColliderShape::Circle) {
-    float r = c->radius * std::max(std::abs(s.x), std::abs(s.y));
-    return {r, r};
-  }
-  return {c->size.x * std::abs(s.x) / 2.0f, c->size.y * std::abs(s.y) / 2.0f};
-}
-
-class Bot {
- public:
-  Bot(bool drop, float reaction) : drop_(drop), reaction_(reaction) {}
-
-  void Play(lh::World& world, Outcome& out) {
-    MainPlayer* player = GameManager::MainPlayer();
-    Jump* jump = player ? player->GetComponent<Jump>() : nullptr;
-    if (!jump || player->hitPoints <= 0) return;
-    now_ += world.GetTime().Delta();
-    Look(world);
-    if (pending_) {
-      if (now_ + 1e-6f >= pending_->when) {
-        Act(world, pending_->move, out);
-        pending_.reset();
-        nextLook_ = now_ + kRecheck;
-      }
-      return;
-    }
-    if (now_ < nextLook_) return;
-    Move best = Choose(*player, *jump);
-    if (best != Move::Stay) pending_ = Pending{now_ + reaction_, best};
-  }
-
- private:
-  struct Pending {
-    float when;
-    Move move;
-  };
-
-  // The enemies as seen this frame, with their speeds.
-  void Look(lh::World& world) {
-    world.FindAllWithTag("Enemy", found_);
-    threats_.clear();
-    holders_.clear();
-    std::map<lh::SceneObject*, glm::vec2> seen;
-    for (lh::SceneObject* e : found_) {
-      glm::vec2 at = glm::vec2(e->GetTransform().Position());
-      seen[e] = at;
-      glm::vec2 velocity{0.0f};
-      if (auto* mover = e->GetComponent<MoveInDirection>())
-        velocity = mover->Direction() * mover->Speed();
-      else if (auto last = last_.find(e); last != last_.end() && world.GetTime().Delta() > 0.0f)
-        velocity = (at - last->second) / world.GetTime().Delta();
-      holders_.push_back({at, velocity, {}});
-      auto* damage = e->GetComponent<Damage>();
-      if (damage && damage->DamageAmount() != 0) threats_.push_back({at, velocity, HalfExtent(*e)});
-    }
-    last_ = std::move(seen);
-  }
-
-  // How long the hero stays unhit if it makes `move` after the reaction time: the jump
-  // controller's rules played forward against the enemies' predicted paths.
-  float Safety(const MainPlayer& player, const Jump& jump, Move move) const {
-    glm::vec2 hero = glm::vec2(player.GetTransform().Position());
-    glm::vec2 half = heroHalf_;
-    float y = hero.y, air = jump.airTimer;
-    bool moved = move == Move::Stay;
-    for (float t = 0.0f; t < kHorizon; t += kDt) {
-      if (!moved && t >= reaction_) {
-        moved = true;
-        if (move == Move::Hop && y < jump.MAX_Y) y += jump.jumpHeight, air = 0.0f;
-        if (move == Move::Super && y + jump.superJumpHeight < 2.0f) y += jump.superJumpHeight, air = 0.0f;
-        if (move == Move::Drop && y > jump.MIN_Y) y = std::max(y - jump.jumpHeight, jump.MIN_Y), air = 0.0f;
-      }
-      air += kDt;
-      for (const Threat& h : holders_) {
-        glm::vec2 e = h.at + h.velocity * t;
-        if (e.x < -6.0f && e.x > -7.6f && e.y - 0.03f <= y - jump.jumpHeight) air = jump.maxTimeInTheAir - 0.1f;
-      }
-      if (air >= jump.maxTimeInTheAir && y > jump.MIN_Y + 1e-4f) y -= jump.jumpHeight, air = 0.0f;
-      for (const Threat& h : threats_) {
-        glm::vec2 e = h.at + h.velocity * t;
-        if (std::abs(e.x - hero.x) < half.x + h.half.x && std::abs(e.y - y) < half.y + h.half.y) return t;
-      }
-    }
-    return kHorizon;
-  }
-
-  Move Choose(MainPlayer& player, const Jump& jump) {
-    heroHalf_ = HalfExtent(player.Object());
-    float y = player.GetTransform().Position().y;
-    std::vector<Move> moves = {Move::Stay};
-    if (y < jump.MAX_Y) moves.push_back(Move::Hop);
-    if (drop_ && y > jump.MIN_Y + 1e-4f) moves.push_back(Move::Drop);
-    if (!jump.startSuperJumpCooldown && y < jump.MAX_Y && y + jump.superJumpHeight < 2.0f) moves.push_back(Move::Super);
-    float stay = Safety(player, jump, Move::Stay);
-    if (stay >= kHorizon) return Move::Stay;
-    Move best = Move::Stay;
-    float bestSafety = stay;
-    for (Move m : moves) {
-      float s = Safety(player, jump, m);
-      if (s > bestSafety + 1e-4f) best = m, bestSafety = s;
-    }
-    return best;
-  }
-
-  void Act(lh::World& world, Move move, Outcome& out) {
-    lh::Input& input = world.GetInput();
-    switch (move) {
-      case Move::Stay:
-        break;
-      case Move::Hop:
-        input.ReleaseMouseButton(0), ++out.hops;
-        break;
-      case Move::Super:
-        input.ReleaseMouseButton(1), ++out.supers;
-        break;
-      case Move::Drop:
-        input.PressButton("Drop"), ++out.drops;
-        break;
-    }
-  }
-
-  bool drop_;
-  float reaction_;
-  float now_ = 0.0f, nextLook_ = 0.0f;
-  std::optional<Pending> pending_;
-  std::vector<lh::SceneObject*> found_;
-  std::vector<Threat> threats_, holders_;
-  std::map<lh::SceneObject*, glm::vec2> last_;
-  glm::vec2 heroHalf_{0.4f};
-};
-
-bool ClickPlay(lh::World& world) {
-  std::vector<lh::SceneObject*> roots;
-  world.Roots(roots);
-  for (lh::SceneObject* root : roots) {
-    if (root->Name() != "Canvas") continue;
-    lh::Transform* t = root->GetTransform().Find("MainMenu/Play");
-    lh::Button* button = t ? t->Object().GetComponent<lh::Button>() : nullptr;
-    if (button && button->IsLive()) {
-      button->Click();
-      return true;
-    }
-  }
-  return false;
-}
-
 // One run, in this process.
 Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
   Outcome out;
@@ -242,14 +81,14 @@ Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
     std::fprintf(stderr, "lanehop_dodge: %s\n", r.error.c_str());
     std::exit(2);
   }
-  Bot bot(drop, o.reaction);
+  lh::app::Autoplay bot(seed ^ 0xB07, lh::app::BotSettings{lh::app::BotKind::Good, o.reaction, 1});
   bool playing = false;
   int lastHitPoints = -1;
   for (int64_t frame = 1; frame < static_cast<int64_t>((o.cap + 30.0f) / kDt); ++frame) {
-    if (!playing && frame >= 10) playing = ClickPlay(*world);
     if (!drop)
       if (Jump* j = world->FindFirst<Jump>()) j->allowDrop = false;  // the level without its drop
-    if (GameManager* gm = GameManager::Instance(); gm && GameManager::IsGameInPlay()) bot.Play(*world, out);
+    bot.Play(*world);
+    playing = playing || bot.Counts().runs > 0;
     world->Step(kDt);
     lh::SwitchLevel(world);
     GameManager* gm = GameManager::Instance();
@@ -265,6 +104,9 @@ Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
     if (playing && gm->GameStage() == GameStages::STAGE_END) break;
     if (out.survived >= o.cap) break;
   }
+  out.hops = bot.Counts().hops;
+  out.supers = bot.Counts().supers;
+  out.drops = bot.Counts().drops;
   std::filesystem::remove_all(data);
   return out;
 }

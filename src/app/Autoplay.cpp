@@ -1,14 +1,335 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "combat/Damage.h"
+#include "combat/PickUp.h"
+#include "movement/MoveInDirection.h"
+#include "movement/Movement.h"
+#include "platform/KeyBindings.h"
+#include "platform/Physics2D.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
+#include "player/Jump.h"
+#include "player/MainPlayer.h"
 
 namespace lh::app {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;    // the step of the forecast
+constexpr float kSuperCeiling = 2.0f;  // the jump controller refuses a super jump ending this high
+constexpr int kClickSteps = 30;        // a screen is looked at this many steps before a click
+constexpr float kWorthMargin = 0.25f;  // a move for a prize must be worth at least this much more
+constexpr float kSecondStep = 0.2f;    // seconds between the times a second move is tried at
+// The jump controller holds the hero up while the closest enemy is between these x and below it.
+constexpr float kHoldFrom = -7.6f, kHoldTo = -6.0f;
+
+// The world's box around an object's collider (its centre and half size), scale included.
+void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {
+  centre = glm::vec2(o.GetTransform().Position());
+  half = {0.4f, 0.4f};
+  auto* c = o.GetComponent<Collider2D>();
+  if (!c) return;
+  glm::vec3 s = o.GetTransform().LossyScale();
+  centre += c->offset * glm::vec2(s);
+  if (c->shape == ColliderShape::Circle) {
+    float r = c->radius * std::max(std::abs(s.x), std::abs(s.y));
+    half = {r, r};
+  } else {
+    half = {c->size.x * std::abs(s.x) / 2.0f, c->size.y * std::abs(s.y) / 2.0f};
+  }
+}
+
+bool Touch(glm::vec2 a, glm::vec2 aHalf, glm::vec2 b, glm::vec2 bHalf) {
+  return std::abs(a.x - b.x) < aHalf.x + bHalf.x && std::abs(a.y - b.y) < aHalf.y + bHalf.y;
+}
+
+// The times, within the look ahead and a step either side, at which x + vx t lies between lo and hi.
+bool Within(float x, float vx, float lo, float hi, float& from, float& to) {
+  if (std::abs(vx) < 1e-6f) {
+    from = 0.0f, to = Autoplay::kHorizon;
+    return x > lo && x < hi;
+  }
+  float a = (lo - x) / vx, b = (hi - x) / vx;
+  from = std::min(a, b) - kDt, to = std::max(a, b) + kDt;
+  return to >= 0.0f && from <= Autoplay::kHorizon;
+}
+
+Button* LiveButton(World& world, std::string_view path) {
+  std::vector<SceneObject*> roots;
+  world.Roots(roots);
+  std::string_view first = path.substr(0, path.find('/'));
+  for (SceneObject* root : roots) {
+    if (root->Name() != first) continue;
+    Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
+    Button* button = t ? t->Object().GetComponent<Button>() : nullptr;
+    if (button && button->IsLive() && button->interactable) return button;
+  }
+  return nullptr;
+}
+
+// What touching a harmless enemy or a pickup is worth: the shield and money most, health when
+// hurt, a spare life (nothing in a level that hides lives) and shot types a little.
+float EnemyWorth(std::string_view name, bool hurt) {
+  if (name.find("Money") != std::string_view::npos) return 3.0f;
+  if (name.find("Invincibility") != std::string_view::npos) return 2.0f;
+  if (name.find("Health") != std::string_view::npos) return hurt ? 2.5f : 0.1f;
+  return 0.0f;
+}
+
+float PickUpWorth(PickUpType type) { return type == PickUpType::INVINCIBILITY ? 2.0f : 0.3f; }
+
+}  // namespace
 
 void Autoplay::Play(World& world) {
+  if (settings_.kind == BotKind::Random) {
+    PlayRandom(world);
+    return;
+  }
+  now_ += world.GetTime().Delta();
+  if (world.Paused() || Menus(world)) {
+    pending_.reset();
+    return;
+  }
+  SceneObject* heroObject = world.FindWithTag("Player");
+  Jump* jump = heroObject ? heroObject->GetComponent<Jump>() : nullptr;
+  MainPlayer* player = heroObject ? heroObject->GetComponent<MainPlayer>() : nullptr;
+  if (!jump || !player || player->HitPoints() <= 0 || player->IsDead()) {
+    pending_.reset();
+    last_.clear();
+    return;
+  }
+  Look(world, *jump);
+  if (pending_) {
+    if (now_ + 1e-6f >= pending_->when) {
+      Act(world, pending_->move);
+      pending_.reset();
+      nextLook_ = now_ + kRecheck;
+    }
+    return;
+  }
+  if (now_ < nextLook_) return;
+  float delay = settings_.reaction * (0.8f + 0.4f * random_.Value());  // a person is not a clock
+  Move move = Choose(hero_, things_, delay);
+  if (move != Move::Stay) pending_ = Pending{now_ + delay, move};
+}
+
+void Autoplay::PlayRandom(World& world) {
   Input& input = world.GetInput();
   float chance = world.GetTime().Delta() * 1.5f;  // about one and a half taps a second
-  if (random_.Value() < chance) input.ReleaseMouseButton(0);
-  if (random_.Value() < chance * 0.1f) input.ReleaseMouseButton(1);
+  if (random_.Value() < chance) input.ReleaseMouseButton(0), Tell("release 0");
+  if (random_.Value() < chance * 0.1f) input.ReleaseMouseButton(1), Tell("release 1");
+}
+
+bool Autoplay::Menus(World& world) {
+  static constexpr std::string_view kPlay = "Canvas/MainMenu/Play", kAgain = "Canvas/EndMenu/Panel/PlayAgain";
+  Button* play = LiveButton(world, kPlay);
+  Button* again = play ? nullptr : LiveButton(world, kAgain);
+  if (!play && !again) {
+    onScreen_ = 0;
+    return false;
+  }
+  if (tally_.runs < settings_.runs && ++onScreen_ >= kClickSteps) {
+    onScreen_ = 0;
+    ++tally_.runs;
+    Tell(play ? "click Canvas/MainMenu/Play" : "click Canvas/EndMenu/Panel/PlayAgain");
+    Button* button = play ? play : again;
+    world.GetInput().NoteClick(button->Object());  // so a recording of the run holds the click
+    button->Click();
+  }
+  return true;
+}
+
+void Autoplay::Look(World& world, const Jump& jump) {
+  SceneObject& heroObject = jump.Object();
+  Extent(heroObject, hero_.at, hero_.half);
+  hero_.at = glm::vec2(heroObject.GetTransform().Position());  // the lanes are the object's heights
+  hero_.air = jump.airTimer;
+  hero_.maxAir = jump.maxTimeInTheAir;
+  hero_.step = jump.jumpHeight;
+  hero_.superStep = jump.superJumpHeight;
+  hero_.minY = jump.MIN_Y;
+  hero_.maxY = jump.MAX_Y;
+  hero_.superReady = !jump.startSuperJumpCooldown;
+  hero_.dropAllowed = jump.allowDrop;
+  const MainPlayer* player = heroObject.GetComponent<MainPlayer>();
+  bool hurt = player && player->HitPoints() < player->GetMaxHitPoints();
+
+  float dt = world.GetTime().Delta();
+  std::map<uint64_t, glm::vec2> seen;
+  things_.clear();
+  // What it moved last step, which also sees a mover on a path or a circle, or a shower's fall;
+  // new in sight, what its straight mover says.
+  auto velocityOf = [&](SceneObject& o, glm::vec2 at) {
+    glm::vec2 v{0.0f};
+    uint64_t id = uint64_t{o.Id().index} << 32 | o.Id().generation;  // never a new object's at an old address
+    if (auto last = last_.find(id); last != last_.end() && dt > 0.0f)
+      v = (at - last->second) / dt;
+    else if (auto* mover = o.GetComponent<MoveInDirection>())
+      v = mover->Direction() * mover->Speed();
+    seen[id] = at;
+    return v;
+  };
+  auto hurts = [&](const Damage* damage) {
+    if (!damage || damage->DamageAmount() == 0 || !player) return false;
+    const auto& accepted = player->acceptDamages;
+    return std::find(accepted.begin(), accepted.end(), damage->Type()) != accepted.end();
+  };
+  world.FindAllWithTag("Enemy", found_);
+  for (SceneObject* e : found_) {
+    Thing thing;
+    thing.holds = true;
+    Extent(*e, thing.at, thing.half);
+    thing.velocity = velocityOf(*e, thing.at);
+    thing.centre = glm::vec2(e->GetTransform().Position());
+    thing.damages = hurts(e->GetComponent<Damage>());
+    if (!thing.damages) thing.worth = EnemyWorth(e->Name(), hurt);
+    things_.push_back(thing);
+  }
+  // Whatever else hurts the hero (a level's meteors, untagged): dodged, though the jump
+  // controller does not hold the hero over it.
+  world.ForEach<Damage>([&](Damage& damage) {
+    SceneObject& o = damage.Object();
+    if (&o == &heroObject || o.Tag() == "Enemy" || !hurts(&damage)) return;
+    Thing thing;
+    Extent(o, thing.at, thing.half);
+    thing.velocity = velocityOf(o, thing.at);
+    thing.centre = glm::vec2(o.GetTransform().Position());
+    thing.damages = true;
+    things_.push_back(thing);
+  });
+  world.ForEach<PickUp>([&](PickUp& pickUp) {
+    SceneObject& o = pickUp.Object();
+    Thing thing;
+    Extent(o, thing.at, thing.half);
+    thing.velocity = velocityOf(o, thing.at);
+    thing.centre = glm::vec2(o.GetTransform().Position());
+    thing.worth = PickUpWorth(pickUp.pickUpType);
+    things_.push_back(thing);
+  });
+  last_ = std::move(seen);
+}
+
+Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan,
+                                     float delay) {
+  float y = hero.at.y, air = hero.air;
+  bool superReady = hero.superReady;
+  auto make = [&](Move move) {
+    if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
+    if (move == Move::Super && y < hero.maxY && superReady && y + hero.superStep < kSuperCeiling)
+      y += hero.superStep, air = 0.0f, superReady = false;
+    if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
+  };
+  bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
+  // Only what passes the hero's column can touch it, and only an enemy in the hold band can hold
+  // it: the times each does so, worked out once, spare the steps most of the looking.
+  struct Span {
+    size_t index;
+    float from, to;
+  };
+  std::vector<Span> near, band;
+  for (size_t i = 0; i < things.size(); ++i) {
+    const Thing& h = things[i];
+    float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
+    if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to)) near.push_back({i, from, to});
+    if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to)) band.push_back({i, from, to});
+  }
+  auto during = [](const Span& s, float t) { return t >= s.from && t <= s.to; };
+  Forecast f;
+  std::vector<bool> taken(things.size(), false);
+  for (float t = 0.0f; t < kHorizon; t += kDt) {
+    air += kDt;
+    if (!firstMade && t >= delay) firstMade = true, make(plan.first);
+    if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
+    // Held up while the closest enemy passes underneath, as the jump controller does.
+    if (std::any_of(band.begin(), band.end(), [&](const Span& s) { return during(s, t); })) {
+      const Thing* closest = nullptr;
+      float closestDistance = 0.0f;
+      for (const Thing& h : things) {
+        if (!h.holds) continue;
+        glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
+        float distance = glm::dot(d, d);
+        if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
+      }
+      glm::vec2 e = closest->centre + closest->velocity * t;
+      if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
+    }
+    if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
+    if (y >= hero.maxY - 1e-3f) f.top = true;
+    glm::vec2 at{hero.at.x, y};
+    for (const Span& s : near) {
+      if (!during(s, t)) continue;
+      size_t i = s.index;
+      const Thing& h = things[i];
+      if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
+      if (h.damages) {
+        f.safe = t;
+        return f;
+      }
+      if (!taken[i]) taken[i] = true, f.gain += h.worth;
+    }
+  }
+  f.safe = kHorizon;
+  return f;
+}
+
+Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& things, float delay) {
+  float y = hero.at.y;
+  std::vector<Move> moves;
+  if (y < hero.maxY) moves.push_back(Move::Hop);
+  if (hero.dropAllowed && y > hero.minY + 1e-4f) moves.push_back(Move::Drop);
+  if (hero.superReady && y < hero.maxY && y + hero.superStep < kSuperCeiling) moves.push_back(Move::Super);
+  Move best = Move::Stay;
+  Forecast bestForecast = Foresee(hero, things, Plan{Move::Stay}, delay);
+  bool prizes = std::any_of(things.begin(), things.end(), [](const Thing& h) { return h.worth > 0.0f; });
+  if (bestForecast.safe >= kHorizon && !prizes) return best;  // nothing to avoid, nothing to take
+  for (Move m : moves) {
+    Forecast f = Foresee(hero, things, Plan{m}, delay);
+    bool safer = f.safe > bestForecast.safe + 1e-4f;
+    // No prize lures it into the top lane: there a pair in the two upper lanes holds it up (over
+    // the one in the middle) into the other, a trap the look ahead finds too late.
+    bool asSafeAndWorthMore =
+        std::abs(f.safe - bestForecast.safe) <= 1e-4f && f.gain > bestForecast.gain + kWorthMargin && !f.top;
+    if (safer || asSafeAndWorthMore) best = m, bestForecast = f;
+  }
+  if (bestForecast.safe >= kHorizon) return best;
+  // No one move keeps the hero unhit: a way out may take two (down twice, up then down), so each
+  // first move is tried with each second one a little later. The first move of the safest goes.
+  // A second move after the first plan's hit comes too late.
+  moves.insert(moves.begin(), Move::Stay);
+  for (Move first : moves) {
+    float hit = Foresee(hero, things, Plan{first}, delay).safe;
+    for (Move second : {Move::Hop, Move::Drop, Move::Super})
+      for (float at = delay + kSecondStep; at < hit; at += kSecondStep) {
+        Forecast f = Foresee(hero, things, Plan{first, second, at}, delay);
+        if (f.safe > bestForecast.safe + 1e-4f) best = first, bestForecast = f;
+      }
+  }
+  return best;
+}
+
+void Autoplay::Act(World& world, Move move) {
+  Input& input = world.GetInput();
+  switch (move) {
+    case Move::Stay:
+      break;
+    case Move::Hop:
+      input.ReleaseMouseButton(0), ++tally_.hops, Tell("release 0");
+      break;
+    case Move::Super:
+      input.ReleaseMouseButton(1), ++tally_.supers, Tell("release 1");
+      break;
+    case Move::Drop:
+      // The keyboard's drop, as a player presses it.
+      if (auto action = ActionForKey("Down")) action->Apply(input), ++tally_.drops, Tell("key Down");
+      break;
+  }
+}
+
+void Autoplay::Tell(std::string_view action) const {
+  if (listener_) listener_(action);
 }
 
 }  // namespace lh::app

@@ -198,7 +198,8 @@ int Game::Setup() {
   }
   assets_ = found.root;
   world_->GetAssets().SetRoot(assets_);
-  bot_ = std::make_unique<Autoplay>(seed ^ 0xB07);
+  bot_ = std::make_unique<Autoplay>(
+      seed ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good, options_.botReaction, options_.botRuns});
   start_.seed = seed;
   start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
   const std::string levelPath = replaying_ ? RequestedLevelPath(assets_, start_.level) : LevelPath(options_, assets_);

@@ -34,12 +34,16 @@ const char* Usage() {
          "  --dt S              time step of a headless frame, 0.0001 to 1 (default 1/60)\n"
          "  --seed N            seed of the random numbers\n"
          "  --data-dir DIR      where progress is saved (default: the per-user data directory)\n"
-         "  --level FILE        the level to run (default: assets/level.json)\n"
+         "  --level FILE        the level to run (default: level.json in the assets)\n"
          "  --assets DIR        the assets directory\n"
          "  --input FILE        scripted input: lines of \"FRAME press NAME\", \"FRAME release BUTTON\",\n"
          "                      \"FRAME axis NAME VALUE\", \"FRAME click OBJECT/PATH\", \"FRAME slide OBJECT/PATH VALUE\"\n"
          "                      or \"FRAME key KEYNAME\"\n"
-         "  --autoplay          let the bot play\n"
+         "  --autoplay          let the bot play: it clicks Play, plays one run and stays on the end screen\n"
+         "  --bot KIND          the bot that plays: good (the default) or random (taps at random, no menus);\n"
+         "                      --bot alone also turns on --autoplay\n"
+         "  --bot-reaction S    the good bot's reaction time, 0 to 2 seconds (default 0.15)\n"
+         "  --bot-runs N        runs the good bot plays, each further one by Play again (default 1)\n"
          "  --state-out FILE    write a JSON report of the game at exit\n"
          "  --screenshot FILE   save the last frame as PNG\n"
          "  --record FILE       write a replay of the run (its seed, level, save and input)\n"
@@ -59,6 +63,7 @@ const char* Usage() {
 const char* VersionLine() { return "lanehop " LH_VERSION "\n"; }
 
 bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  bool botTuned = false;  // --bot-reaction or --bot-runs given
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) {
@@ -78,6 +83,32 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.headless = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--bot") {
+      if (!value(v)) return false;
+      if (v != "good" && v != "random") {
+        error = "bad value for --bot: " + std::string(v) + " (good or random)";
+        return false;
+      }
+      o.autoplay = true;
+      o.randomBot = v == "random";
+    } else if (arg == "--bot-reaction") {
+      float s = 0;
+      if (!value(v)) return false;
+      if (!Number(v, s) || s < 0.0f || s > Options::kMaxBotReaction) {
+        error = "bad value for --bot-reaction: " + std::string(v) + " (0 to 2 seconds)";
+        return false;
+      }
+      o.botReaction = s;
+      botTuned = true;
+    } else if (arg == "--bot-runs") {
+      int n = 0;
+      if (!value(v)) return false;
+      if (!Number(v, n) || n < 1 || n > Options::kMaxBotRuns) {
+        error = "bad value for --bot-runs: " + std::string(v) + " (1 to 100000)";
+        return false;
+      }
+      o.botRuns = n;
+      botTuned = true;
     } else if (arg == "--software") {
       o.software = true;
     } else if (arg == "--fullscreen") {
@@ -130,6 +161,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       error = "unknown option " + std::string(arg);
       return false;
     }
+  }
+  // Settings of a bot that would not use them are a mistake, not something to ignore.
+  if (botTuned && (!o.autoplay || o.randomBot)) {
+    error = o.autoplay ? "--bot-reaction and --bot-runs are for the good bot, not --bot random"
+                       : "--bot-reaction and --bot-runs need --autoplay";
+    return false;
   }
   return true;
 }

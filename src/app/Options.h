@@ -9,6 +9,8 @@ namespace lh::app {
 
 struct Options {
   static constexpr float kMinDt = 1e-4f, kMaxDt = 1.0f;  // seconds
+  static constexpr float kMaxBotReaction = 2.0f;         // seconds
+  static constexpr int kMaxBotRuns = 100000;
 
   bool headless = false;
   std::optional<int64_t> frames;   // stop after this many frames
@@ -20,6 +22,10 @@ struct Options {
   std::string assets;              // else the game's assets directory
   std::string inputFile;           // scripted input
   bool autoplay = false;
+  // --- The bot (--autoplay, --bot KIND, --bot-reaction S, --bot-runs N) ---
+  bool randomBot = false;      // the random tapper instead of the good bot
+  float botReaction = 0.15f;   // the good bot's delay from seeing to acting, seconds
+  int botRuns = 1;             // runs the good bot plays, then it stays on the end screen
   std::string stateOut;            // JSON state report at exit
   std::string screenshot;          // PNG of the last frame
   std::string record;              // write the run's replay here at exit

@@ -58,7 +58,7 @@ TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
     script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   for (int frames : {1500, 2950, 4420, 5900, 7200}) {
     json report = Launch(frames, script,
-                         {"--autoplay", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
+                         {"--bot", "random", "--seed", "7", "--level", std::string(LH_SOURCE_DIR) + "/assets/storm.json"});
     EXPECT_EQ(report["level"], "storm.json");
     EXPECT_EQ(ErrorsBeyondTheFirstLaunch(report), json::array()) << frames;
     EXPECT_GT(report["highScore"].get<int>(), 0);
@@ -83,20 +83,20 @@ TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMo
   std::string seed;
   for (int s = 1; s <= 30 && (end.is_null() || end["cash"] == 0); ++s) {
     seed = std::to_string(s);
-    end = Launch(over, storm, {"--autoplay", "--seed", seed});
+    end = Launch(over, storm, {"--bot", "random", "--seed", seed});
   }
   ASSERT_EQ(end["stage"], "STAGE_END");
   ASSERT_GT(end["cash"].get<int>(), 0) << "no seed made money in Storm";
   EXPECT_EQ(end["level"], "storm.json");
 
   json again = Launch(over + 60, storm + std::to_string(over) + " click Canvas/EndMenu/Panel/PlayAgain\n",
-                      {"--autoplay", "--seed", seed});
+                      {"--bot", "random", "--seed", seed});
   EXPECT_EQ(again["level"], "storm.json");
   EXPECT_EQ(again["stage"], "STAGE_1");
   EXPECT_EQ(again["screens"], json::array({"HUD"}));
 
   json back = Launch(over + 60, storm + std::to_string(over) + " click Canvas/EndMenu/Panel/MainMenu\n",
-                     {"--autoplay", "--seed", seed});
+                     {"--bot", "random", "--seed", seed});
   EXPECT_EQ(back["level"], "level.json");
   EXPECT_EQ(back["stage"], "STAGE_INIT");
   EXPECT_EQ(back["screens"], json::array({"MainMenu"}));

@@ -66,13 +66,13 @@ TEST_F(GameLevelPickUps, EveryDropRunsAlongALaneAndPassesTheHeroBeforeItExpires)
 
 TEST(GameLevelPickUpsRun, TwoMinutesOfTheBotTakeAPickUp) {
   ScratchDir scratch("pickups");
-  // The bot never clicks menus: the script starts the run and plays again after a death
+  // The random tapper never clicks menus: the script starts the run and plays again after a death
   // (a click on the hidden end screen does nothing).
   std::string input = "10 click Canvas/MainMenu/Play\n";
   for (int frame = 300; frame < 7200; frame += 300)
     input += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   WriteFile(scratch / "input.txt", input);
-  ProcessResult r = RunGame({"--headless", "--seconds", "120", "--autoplay", "--seed", "5", "--input",
+  ProcessResult r = RunGame({"--headless", "--seconds", "120", "--bot", "random", "--seed", "5", "--input",
                              (scratch / "input.txt").string(), "--state-out", (scratch / "state.json").string()},
                             scratch);
   ASSERT_EQ(r.exitCode, 0) << r.err;
