@@ -122,7 +122,7 @@ void SaveBeforeLeaving(World& world) {
 }  // namespace
 
 int Run(const Options& options) {
-  const double launched = sdl::Seconds();
+  const double launched = sdl::LaunchSeconds();  // from the exec: loading the libraries counts too
   std::string dataProblem;
   const std::string dataDir = DataDirectory(options, dataProblem);
   std::error_code ignored;
