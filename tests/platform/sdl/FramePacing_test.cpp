@@ -75,16 +75,17 @@ class VsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
 TEST_P(VsyncVerdict, TheVerdictComesAfterTheSamples) {
   const VsyncCase& c = GetParam();
   VsyncCheck check(c.refresh);
+  const double period = c.refresh > 0.0 ? c.refresh : 1.0 / 60.0;
   const int total = VsyncCheck::kSkipped + VsyncCheck::kSamples;
   for (int i = 1; i <= total; ++i) {
     EXPECT_EQ(check.Result(), VsyncCheck::Verdict::Unknown) << "present " << i;
     bool startUp = i <= VsyncCheck::kSkipped;
     bool waits = !startUp && c.waitingEvery > 0 && i % c.waitingEvery == 0;
-    check.Presented(startUp ? c.slow : waits ? 0.8 * c.refresh : c.fast);
+    check.Presented(startUp ? c.slow : waits ? 0.8 * period : c.fast);
   }
   EXPECT_EQ(check.Result(), c.expected);
   // The verdict stays, whatever comes later.
-  for (int i = 0; i < 200; ++i) check.Presented(c.expected == VsyncCheck::Verdict::Holds ? 0.0 : c.refresh);
+  for (int i = 0; i < 200; ++i) check.Presented(c.expected == VsyncCheck::Verdict::Holds ? 0.0 : period);
   EXPECT_EQ(check.Result(), c.expected);
 }
 
