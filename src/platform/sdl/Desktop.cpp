@@ -254,9 +254,9 @@ void Desktop::Present() {
     SDL_RenderPresent(renderer_);
     return;
   }
-  double before = Seconds();
+  double called = Seconds();
   SDL_RenderPresent(renderer_);
-  check_.Presented(Seconds() - before);
+  check_.Presented(called, Seconds());
   switch (check_.Result()) {
     case VsyncCheck::Verdict::Unknown:
       break;
@@ -267,7 +267,7 @@ void Desktop::Present() {
       // Asking on would only make a later driver change wait twice: the cap paces alone.
       vsync_ = false;
       SDL_RenderSetVSync(renderer_, 0);
-      Log::Info("Vsync does nothing here (presents return at once): the frame cap alone paces the game");
+      Log::Info("Vsync does not hold here (presents do not wait for the display): the frame cap alone paces the game");
       break;
   }
 }

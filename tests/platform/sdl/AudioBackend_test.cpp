@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -456,6 +457,30 @@ TEST_F(AudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
   Run(2 * kDt);
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("blip.wav"), std::string::npos) << log.Errors()[0];
+}
+
+// Music cut short (an OGG that lost its last page) knows no length: it is logged once,
+// lasts as long as what can be read, and that plays.
+TEST_P(AudioBackendBoth, MusicCutShortLogsOnceAndPlaysWhatItHas) {
+  std::ifstream music(std::string(LH_SOURCE_DIR) + "/assets/sounds/menu_music.ogg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 10000u);
+  std::ofstream(dir / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  lh::LogCapture log;
+  auto& channel = Speaker("cut.ogg", /*loop=*/false);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("cut.ogg"), std::string::npos) << log.Errors()[0];
+  SF_INFO info{};
+  SNDFILE* file = sf_open((dir / "cut.ogg").c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+  sf_count_t readable = 0;
+  for (sf_count_t got; (got = sf_readf_float(file, block.data(), 4096)) > 0;) readable += got;
+  sf_close(file);
+  EXPECT_NEAR(channel.clip->Length(), static_cast<double>(readable) / info.samplerate, 1e-3);
+  channel.Play();
+  EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "the music that is there plays";
+  EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioBackendBoth, ::testing::Bool(),

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -61,46 +62,62 @@ TEST(FramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
   }
 }
 
+// A simulated second and a bit of frames paced by the cap: each frame starts at its deadline
+// (or when the last present returned, if later), works for a while, then presents.
 struct VsyncCase {
   const char* what;
-  double refresh;      // s
-  double slow;         // s that every present takes at start-up
-  double fast;         // s of a present that does not wait
-  int waitingEvery;    // one present in this many waits most of a refresh; 0: none
+  bool vsync;           // presents return on the display's next refresh
+  double refresh;       // s; 0: the display gave no rate (taken as 60 Hz)
+  double work, jitter;  // s of work before each present, and how much more at most
+  double cost, costJitter;  // s a present takes without vsync, and how much more at most
+  int hiccupEvery;      // one present in this many takes 10 ms more; 0: none
   VsyncCheck::Verdict expected;
 };
 
 class VsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
 
-TEST_P(VsyncVerdict, TheVerdictComesAfterTheSamples) {
+TEST_P(VsyncVerdict, PresentsTellWhetherVsyncHolds) {
   const VsyncCase& c = GetParam();
+  const double cap = 1.0 / 60.0, period = c.refresh > 0.0 ? c.refresh : 1.0 / 60.0;
+  uint32_t seed = 12345;
+  auto random = [&seed] {  // in [0, 1)
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
   VsyncCheck check(c.refresh);
-  const double period = c.refresh > 0.0 ? c.refresh : 1.0 / 60.0;
   const int total = VsyncCheck::kSkipped + VsyncCheck::kSamples;
+  double returned = 0.0;
   for (int i = 1; i <= total; ++i) {
     EXPECT_EQ(check.Result(), VsyncCheck::Verdict::Unknown) << "present " << i;
     bool startUp = i <= VsyncCheck::kSkipped;
-    bool waits = !startUp && c.waitingEvery > 0 && i % c.waitingEvery == 0;
-    check.Presented(startUp ? c.slow : waits ? 0.8 * period : c.fast);
+    double called = std::max(i * cap, returned) + (startUp ? 0.05 : c.work + c.jitter * random());
+    if (c.vsync)
+      returned = std::ceil(called / period) * period + 2e-5;
+    else
+      returned = called + c.cost + c.costJitter * random() + (c.hiccupEvery && i % c.hiccupEvery == 0 ? 0.01 : 0.0);
+    check.Presented(called, returned);
   }
   EXPECT_EQ(check.Result(), c.expected);
   // The verdict stays, whatever comes later.
-  for (int i = 0; i < 200; ++i) check.Presented(c.expected == VsyncCheck::Verdict::Holds ? 0.0 : period);
+  for (int i = 0; i < 200; ++i) check.Presented(i * cap, i * cap + (c.vsync ? 0.0 : period));
   EXPECT_EQ(check.Result(), c.expected);
 }
 
+using Verdict = VsyncCheck::Verdict;
 INSTANTIATE_TEST_SUITE_P(
     Cases, VsyncVerdict,
     ::testing::Values(
-        // Xvfb: every present returns at once, even after slow start-up presents.
-        VsyncCase{"xvfb", 1.0 / 60, 0.05, 0.0004, 0, VsyncCheck::Verdict::DoesNotHold},
-        // A real display, the cap in step with it: most presents return at once, some wait.
-        VsyncCase{"display", 1.0 / 60, 0.05, 0.0004, 4, VsyncCheck::Verdict::Holds},
-        VsyncCase{"display_every_present_waits", 1.0 / 60, 0.0, 0.012, 1, VsyncCheck::Verdict::Holds},
-        // Too few waits to be a display's: a hiccup of the system now and then.
-        VsyncCase{"hiccups", 1.0 / 60, 0.05, 0.0004, 20, VsyncCheck::Verdict::DoesNotHold},
-        // A display that gave no rate is taken as 60 Hz.
-        VsyncCase{"unknown_rate", 0.0, 0.05, 0.0004, 2, VsyncCheck::Verdict::Holds}),
+        // Xvfb and the software renderer's copy: every present returns at once.
+        VsyncCase{"xvfb", false, 1.0 / 60, 0.002, 0.001, 0.0003, 0.0002, 0, Verdict::DoesNotHold},
+        // Mesa's llvmpipe draws in the present: long presents, as uneven as the work.
+        VsyncCase{"llvmpipe", false, 1.0 / 60, 0.002, 0.002, 0.006, 0.005, 0, Verdict::DoesNotHold},
+        // A system hiccup now and then is not a display.
+        VsyncCase{"hiccups", false, 1.0 / 60, 0.002, 0.001, 0.0003, 0.0002, 20, Verdict::DoesNotHold},
+        // Real displays: presents return on the refresh however uneven the frames.
+        VsyncCase{"display_60", true, 1.0 / 60, 0.003, 0.004, 0, 0, 0, Verdict::Holds},
+        VsyncCase{"display_59_94", true, 1.0 / 59.94, 0.003, 0.004, 0, 0, 0, Verdict::Holds},
+        VsyncCase{"display_steady_work", true, 1.0 / 60, 0.003, 0.0, 0, 0, 0, Verdict::Holds},
+        VsyncCase{"display_without_a_rate", true, 0.0, 0.003, 0.004, 0, 0, 0, Verdict::Holds}),
     [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace
