@@ -10,6 +10,7 @@ packages="
   libbox2d-dev libglm-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang xvfb xauth
+  libgl1-mesa-dri libglx-mesa0
 "
 
 missing=""

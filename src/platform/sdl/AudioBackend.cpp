@@ -379,10 +379,11 @@ void AudioBackend::Impl::Refill(Voice& voice, const AudioChannel& channel) {
   if (s.ended || s.free.empty()) return;
   Queue(voice, channel.loop, static_cast<int>(s.free.size()));
   // A frame longer than the whole queue (the window dragged, a stall) lets the source run
-  // dry and stop: it plays on from the new pieces. Held sources are paused or initial, not stopped.
+  // dry and stop: it plays on from the new pieces, unless a pause holds it.
   ALint state = AL_STOPPED;
   alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
-  if (state == AL_STOPPED && s.free.size() < static_cast<size_t>(kStreamBuffers)) alSourcePlay(voice.source);
+  bool held = paused && !channel.playsWhilePaused;
+  if (state == AL_STOPPED && !held && s.free.size() < static_cast<size_t>(kStreamBuffers)) alSourcePlay(voice.source);
 }
 
 void AudioBackend::Impl::Release(Voice& voice) {

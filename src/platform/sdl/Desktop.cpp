@@ -264,7 +264,8 @@ void Desktop::Present() {
       Log::Info("Vsync holds: presents wait for the display");
       break;
     case VsyncCheck::Verdict::DoesNotHold:
-      // Asking on would only make a later driver change wait twice: the cap paces alone.
+      // Off, so a present never adds a wait of its own to the cap's sleep (a compositor
+      // that throttles now and then would otherwise make frames late).
       vsync_ = false;
       SDL_RenderSetVSync(renderer_, 0);
       Log::Info("Vsync does not hold here (presents do not wait for the display): the frame cap alone paces the game");

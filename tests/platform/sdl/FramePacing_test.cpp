@@ -3,11 +3,17 @@
 #include "platform/sdl/FramePacing.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
+
+#include "platform/sdl/Desktop.h"
 
 namespace {
 
@@ -64,6 +70,28 @@ TEST(FramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
 
 // A simulated second and a bit of frames paced by the cap: each frame starts at its deadline
 // (or when the last present returned, if later), works for a while, then presents.
+// The launch is the process's start, not the first time anyone asks: a fresh process that
+// asks after 80 ms sees those 80 ms (to the system's 10 ms tick).
+TEST(FramePacing, TheLaunchIsWhenTheProcessStarted) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    double since = lh::sdl::Seconds() - lh::sdl::LaunchSeconds();
+    _exit(::write(pipe[1], &since, sizeof since) == sizeof since ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  double since = -1.0;
+  EXPECT_EQ(::read(pipe[0], &since, sizeof since), static_cast<ssize_t>(sizeof since));
+  ::close(pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_GE(since, 0.080 - 0.006);
+  EXPECT_LT(since, 5.0);
+}
+
 struct VsyncCase {
   const char* what;
   bool vsync;           // presents return on the display's next refresh
