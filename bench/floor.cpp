@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lanehop_floor: no display: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("Lanehop floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        static_cast<int>(width), static_cast<int>(height),
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window =
+      SDL_CreateWindow("Lanehop floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
+                       static_cast<int>(height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     std::fprintf(stderr, "lanehop_floor: no window: %s\n", SDL_GetError());
     return 1;
@@ -195,8 +195,7 @@ int main(int argc, char** argv) {
     for (long i = 0; i < sprites; ++i) {
       int column = static_cast<int>(i % columns), row = static_cast<int>(i / columns);
       SDL_Rect to{(column + 1) * w / (columns + 1) - size / 2, (row + 1) * h / (rows + 1) - size / 2, size, size};
-      SDL_RenderCopyEx(renderer, sprite, nullptr, &to, std::fmod(t * 180.0 + i * 7.0, 360.0), nullptr,
-                       SDL_FLIP_NONE);
+      SDL_RenderCopyEx(renderer, sprite, nullptr, &to, std::fmod(t * 180.0 + i * 7.0, 360.0), nullptr, SDL_FLIP_NONE);
     }
     if (text) {
       SDL_Rect to{24, 16, textW, textH};

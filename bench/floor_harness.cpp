@@ -79,8 +79,10 @@ class Runner {
     fs::create_directories(dir);
     std::vector<std::string> argv = args;
     for (std::string& a : argv)
-      if (a == "@data") a = (dir / "data").string();
-      else if (a == "@script") a = (root_ / "play.txt").string();
+      if (a == "@data")
+        a = (dir / "data").string();
+      else if (a == "@script")
+        a = (root_ / "play.txt").string();
 
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return Fail(name, dir, "no pipe");
@@ -315,9 +317,10 @@ int main(int argc, char** argv) {
       {"presents per second", &Sample::fps, 2, false},
       {"1,000 sprites on screen (fps)", &Sample::fps, 1, true},
   };
-  std::printf("\nLanehop against the floor, %d rounds, %.0f s of play (after %.0f s) with the bot; medians (range),\n"
-              "ratio = median of the rounds' Lanehop/floor ratios\n\n",
-              s.rounds, s.play, s.warmup);
+  std::printf(
+      "\nLanehop against the floor, %d rounds, %.0f s of play (after %.0f s) with the bot; medians (range),\n"
+      "ratio = median of the rounds' Lanehop/floor ratios\n\n",
+      s.rounds, s.play, s.warmup);
   std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
   for (const Row& row : rows) {
     for (int r = 0; r < 2; ++r) {

@@ -97,11 +97,11 @@ struct AudioBackend::Impl {
   struct Voice {
     Ref<AudioChannel> channel;  // empty once the channel's object is destroyed
     ALuint source = 0;
-    uint32_t serial = 0;   // the channel's play count when this source last started
-    SoundRef clip;         // the clip attached to the source
-    bool playing = false;  // started and not stopped by the channel since
+    uint32_t serial = 0;     // the channel's play count when this source last started
+    SoundRef clip;           // the clip attached to the source
+    bool playing = false;    // started and not stopped by the channel since
     bool streaming = false;  // the source plays `stream`'s queue, not a whole buffer
-    uint64_t pass = 0;     // the last Sync that saw the channel live
+    uint64_t pass = 0;       // the last Sync that saw the channel live
     float gain = -1.0f, pitch = -1.0f;
     int looping = -1;
     std::unique_ptr<Stream> stream;  // made the first time the voice streams
@@ -125,10 +125,11 @@ struct AudioBackend::Impl {
   std::map<std::string, Buffer> buffers;  // by full path; node addresses stay put
   std::unordered_map<const SoundClip*, KnownClip> knownClips;
   std::unordered_map<const AudioChannel*, Voice> voices;
-  std::vector<std::weak_ptr<const SoundClip>> pending;  // loaded by the level, decoded once the game shows
-  std::vector<ALuint> batch;    // reused by pause and resume
-  std::vector<float> samples;   // reused by decoding and streaming
-  std::vector<int16_t> pcm;     // the same as 16-bit, where OpenAL takes no floats
+  // Sounds the level loaded, to be decoded once the game shows.
+  std::vector<std::weak_ptr<const SoundClip>> pending;
+  std::vector<ALuint> batch;   // reused by pause and resume
+  std::vector<float> samples;  // reused by decoding and streaming
+  std::vector<int16_t> pcm;    // the same as 16-bit, where OpenAL takes no floats
 
   explicit Impl(const Options& options);
   ~Impl();

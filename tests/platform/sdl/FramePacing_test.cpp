@@ -29,15 +29,15 @@ TEST(FramePacing, AWaitSleepsTheBulkNapsTheLastMillisecondAndYieldsAtTheEnd) {
     double seconds;
   };
   const Case cases[] = {
-      {-0.004, Kind::Done, 0.0},           // a deadline already passed: no wait at all
+      {-0.004, Kind::Done, 0.0},  // a deadline already passed: no wait at all
       {0.0, Kind::Done, 0.0},
       {std::numeric_limits<double>::quiet_NaN(), Kind::Done, 0.0},
       {0.0166667, Kind::Sleep, 0.0156667},  // a whole frame: all but the last millisecond,
       {0.0023456, Kind::Sleep, 0.0013456},  // never rounded to whole milliseconds
       {0.0011001, Kind::Sleep, 0.0001001},
-      {0.0010999, Kind::Sleep, 1e-4},       // inside the margin: short naps
+      {0.0010999, Kind::Sleep, 1e-4},  // inside the margin: short naps
       {0.0003, Kind::Sleep, 1e-4},
-      {0.00025, Kind::Yield, 0.0},          // the very end: yields
+      {0.00025, Kind::Yield, 0.0},  // the very end: yields
       {0.00001, Kind::Yield, 0.0},
   };
   for (const Case& c : cases) {
@@ -94,11 +94,11 @@ TEST(FramePacing, TheLaunchIsWhenTheProcessStarted) {
 
 struct VsyncCase {
   const char* what;
-  bool vsync;           // presents return on the display's next refresh
-  double refresh;       // s; 0: the display gave no rate (taken as 60 Hz)
-  double work, jitter;  // s of work before each present, and how much more at most
+  bool vsync;               // presents return on the display's next refresh
+  double refresh;           // s; 0: the display gave no rate (taken as 60 Hz)
+  double work, jitter;      // s of work before each present, and how much more at most
   double cost, costJitter;  // s a present takes without vsync, and how much more at most
-  int hiccupEvery;      // one present in this many takes 10 ms more; 0: none
+  int hiccupEvery;          // one present in this many takes 10 ms more; 0: none
   VsyncCheck::Verdict expected;
 };
 
