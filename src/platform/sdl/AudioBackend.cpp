@@ -119,6 +119,7 @@ struct AudioBackend::Impl {
   bool paused = false;
   bool muted = false;
   bool sourceLimitLogged = false;
+  bool bufferLimitLogged = false;
   uint64_t pass = 0;
   double streamLongerThan = 0.0;
 
@@ -305,7 +306,9 @@ void AudioBackend::Impl::StartStream(Voice& voice, const AudioChannel& channel, 
     alGetError();
     alGenBuffers(kStreamBuffers, stream->buffers);
     if (alGetError() != AL_NO_ERROR) {
-      Log::Error(Concat("Sound file ", path, " cannot be streamed: OpenAL has no buffer left; it plays silent"));
+      if (!bufferLimitLogged)
+        Log::Error(Concat("Sound file ", path, " cannot be streamed: OpenAL has no buffer left; it plays silent"));
+      bufferLimitLogged = true;
       return;
     }
     voice.stream = std::move(stream);
@@ -313,7 +316,8 @@ void AudioBackend::Impl::StartStream(Voice& voice, const AudioChannel& channel, 
   Stream& s = *voice.stream;
   s.free.assign(std::begin(s.buffers), std::end(s.buffers));  // the source's queue was just emptied
   s.ended = false;
-  if (s.path != path || !s.file.IsOpen()) {
+  // A file that failed part way is opened again: it plays again up to where it fails.
+  if (s.path != path || !s.file.IsOpen() || !s.file.Error().empty()) {
     std::string why;
     s.path = path;
     if (!s.file.Open(path, why)) {
@@ -354,6 +358,12 @@ int AudioBackend::Impl::Queue(Voice& voice, bool loop, int pieces) {
       s.ended = true;
     } else if (got < frames) {
       s.ended = true;  // the end of a sound that does not loop
+    }
+    if (s.file.EndedEarly() >= 0 && !s.failureLogged) {
+      Log::Error(Concat("Sound file ", s.path, " is damaged: it stops at ",
+                        static_cast<double>(s.file.EndedEarly()) / s.file.SampleRate(), " s of its ",
+                        static_cast<double>(s.file.Frames()) / s.file.SampleRate(), " s"));
+      s.failureLogged = true;
     }
     if (got == 0) break;
     ALuint id = s.free.back();
@@ -475,6 +485,9 @@ Buffer AudioBackend::Impl::Load(const std::string& path) {
     Log::Error(Concat("Sound file ", path, " cannot be decoded (", file.Error(), "): it plays silent"));
     return {};
   }
+  if (file.EndedEarly() >= 0)
+    Log::Error(Concat("Sound file ", path, " is damaged: it stops at ",
+                      static_cast<double>(file.EndedEarly()) / file.SampleRate(), " s of its ", seconds, " s"));
   size_t frames = all.size() / channels;
   if (frames == 0) return {};  // an empty file is silence, not an error
   ALuint id = 0;

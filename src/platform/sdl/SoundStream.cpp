@@ -16,6 +16,8 @@ void SoundStream::Close() {
 bool SoundStream::Open(const std::string& path, std::string& why) {
   Close();
   error_.clear();
+  position_ = 0;
+  endedEarly_ = -1;
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
   if (!file_) {
@@ -43,11 +45,13 @@ bool SoundStream::Seek(long long frame) {
   // a second before the frame, where it lands exactly, and read on to the frame.
   const long long before = std::max(0LL, frame - sampleRate_);
   if (sf_seek(file_, static_cast<sf_count_t>(before), SEEK_SET) < 0) return false;
+  position_ = before;
   std::vector<float> skipped(4096 * static_cast<size_t>(channels_));
   for (long long left = frame - before; left > 0;) {
     size_t got = ReadOnce(skipped.data(), static_cast<size_t>(std::min<long long>(left, 4096)));
     if (got == 0) return false;
     left -= static_cast<long long>(got);
+    position_ += static_cast<long long>(got);
   }
   return true;
 }
@@ -76,18 +80,23 @@ size_t SoundStream::Read(float* out, size_t frames, bool loop) {
   while (done < frames) {
     size_t got = ReadOnce(out + done * static_cast<size_t>(channels_), frames - done);
     done += got;
+    position_ += static_cast<long long>(got);
     if (int error = sf_error(file_); error != SF_ERR_NO_ERROR) {
       error_ = sf_error_number(error);
       break;
     }
     if (got > 0) rewound = false;
-    if (done == frames || !loop) break;
+    if (done == frames) break;
+    // The end came early (by more than the few samples an encoder may be off by).
+    if (frames_ > 0 && position_ + sampleRate_ / 100 < frames_ && endedEarly_ < 0) endedEarly_ = position_;
+    if (!loop) break;
     if (rewound) break;  // an empty file
     if (sf_seek(file_, 0, SEEK_SET) < 0) {
       error_ = "cannot go back to the start to loop";
       break;
     }
     rewound = true;
+    position_ = 0;
   }
   return done;
 }

@@ -36,6 +36,9 @@ class SoundStream {
   // end. A read that fails sets Error() (and gives what came before the failure).
   size_t Read(float* out, size_t frames, bool loop);
   const std::string& Error() const { return error_; }
+  // Where the samples ran out before the length the file gives (damage in the middle of an
+  // OGG ends it there, without an error), in frames; -1 while none has.
+  long long EndedEarly() const { return endedEarly_; }
 
  private:
   size_t ReadOnce(float* out, size_t frames);
@@ -44,6 +47,8 @@ class SoundStream {
   SNDFILE* file_ = nullptr;
   int fileChannels_ = 0, channels_ = 0, sampleRate_ = 0;
   long long frames_ = 0;
+  long long position_ = 0;  // frames from the start of the file
+  long long endedEarly_ = -1;
   std::vector<float> mixdown_;  // the file's own frames, for files of more than two channels
   std::string error_;
 };

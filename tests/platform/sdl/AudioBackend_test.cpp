@@ -459,28 +459,41 @@ TEST_F(AudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
   EXPECT_NE(log.Errors()[0].find("blip.wav"), std::string::npos) << log.Errors()[0];
 }
 
-// Music cut short (an OGG that lost its last page) knows no length: it is logged once,
-// lasts as long as what can be read, and that plays.
-TEST_P(AudioBackendBoth, MusicCutShortLogsOnceAndPlaysWhatItHas) {
+// Damaged music is logged once and what can be read plays. An OGG cut short (its last page
+// lost) knows no length: the clip lasts as long as what can be read. One damaged in the
+// middle ends there, which is found when it is played that far.
+TEST_P(AudioBackendBoth, DamagedMusicLogsOnceAndPlaysWhatItHas) {
   std::ifstream music(std::string(LH_SOURCE_DIR) + "/assets/sounds/menu_music.ogg", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+  const std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 10000u);
+  std::string damaged = bytes;
+  std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 4),
+            damaged.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 4 + 3000), '\0');
   std::ofstream(dir / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
-  lh::LogCapture log;
-  auto& channel = Speaker("cut.ogg", /*loop=*/false);
-  ASSERT_EQ(log.Errors().size(), 1u);
-  EXPECT_NE(log.Errors()[0].find("cut.ogg"), std::string::npos) << log.Errors()[0];
-  SF_INFO info{};
-  SNDFILE* file = sf_open((dir / "cut.ogg").c_str(), SFM_READ, &info);
-  ASSERT_NE(file, nullptr);
-  std::vector<float> block(4096 * static_cast<size_t>(info.channels));
-  sf_count_t readable = 0;
-  for (sf_count_t got; (got = sf_readf_float(file, block.data(), 4096)) > 0;) readable += got;
-  sf_close(file);
-  EXPECT_NEAR(channel.clip->Length(), static_cast<double>(readable) / info.samplerate, 1e-3);
-  channel.Play();
-  EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "the music that is there plays";
-  EXPECT_EQ(log.Errors().size(), 1u);
+  std::ofstream(dir / "damaged.ogg", std::ios::binary) << damaged;
+  for (const char* file : {"cut.ogg", "damaged.ogg"}) {
+    SCOPED_TRACE(file);
+    lh::LogCapture log;
+    auto& channel = Speaker(file, /*loop=*/true, file);
+    SF_INFO info{};
+    SNDFILE* sound = sf_open((dir / file).c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    sf_count_t readable = 0;
+    for (sf_count_t got; (got = sf_readf_float(sound, block.data(), 4096)) > 0;) readable += got;
+    sf_close(sound);
+    const double seconds = static_cast<double>(readable) / info.samplerate;
+    if (file == std::string("cut.ogg")) {
+      EXPECT_NEAR(channel.clip->Length(), seconds, 1e-3);
+    }
+    channel.Play();
+    EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "the music that is there plays";
+    Run(seconds + 0.5);  // through the damage and round again
+    EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "and goes on";
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(file), std::string::npos) << log.Errors()[0];
+    world.DestroyNow(channel.Object());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioBackendBoth, ::testing::Bool(),

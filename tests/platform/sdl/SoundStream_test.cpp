@@ -149,6 +149,26 @@ TEST_F(SoundStreamFiles, AFileCutShortPlaysToWhereItStops) {
   EXPECT_TRUE(std::equal(once.begin(), once.end(), twice.begin() + static_cast<std::ptrdiff_t>(once.size())));
 }
 
+// Damage in the middle of an OGG ends it there without an error: the stream says where, and
+// a loop goes on from the start at that point.
+TEST_F(SoundStreamFiles, AFileDamagedInTheMiddleEndsThereAndSaysSo) {
+  std::ifstream music(kMusic, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
+            bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + 3000), '\0');
+  std::ofstream(dir / "damaged.ogg", std::ios::binary) << bytes;
+  SoundStream stream;
+  Open(stream, (dir / "damaged.ogg").string());
+  std::vector<float> once = ReadPieces(stream, 4096, false);
+  const auto readable = static_cast<long long>(once.size() / static_cast<size_t>(stream.Channels()));
+  EXPECT_LT(readable, stream.Frames());
+  EXPECT_EQ(stream.EndedEarly(), readable);
+  SoundStream undamaged;
+  Open(undamaged, kMusic);
+  ReadPieces(undamaged, 4096, true, static_cast<size_t>(undamaged.Frames()) * 2);
+  EXPECT_EQ(undamaged.EndedEarly(), -1) << "a whole file, looped";
+}
+
 TEST_F(SoundStreamFiles, SurroundIsMixedDownToOneChannelAndEmptyFilesEndAtOnce) {
   SF_INFO info{};
   info.samplerate = 8000;
