@@ -21,7 +21,7 @@ class AudioBackend {
   struct Options {
     bool loopback = false;   // render into memory with ALC_SOFT_loopback instead of a device (tests)
     int sampleRate = 44100;  // Hz, of the loopback mix
-    double streamLongerThan = 2.0;  // s: sounds longer than this are streamed, not decoded whole
+    double streamLongerThan = 5.0;  // s: longer sounds (the music) are streamed, not decoded whole
   };
 
   AudioBackend();  // a real device (a default argument of Options trips g++ 12 here)
