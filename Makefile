@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench fuzz clean soak dodge package balance
+.PHONY: all setup build play test unit asan bench bench-desktop fuzz clean soak dodge package balance
 
 all: build
 
@@ -48,6 +48,19 @@ bench: setup
 	@cmake --build build-release -j $(JOBS) --target lanehop_bench
 	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 		'--benchmark_filter=$(BENCH_FILTER)' $(BENCH_ARGS)
+
+# The game against the floor (bench/floor.cpp, a bare SDL2 program drawing a screen like the
+# game's) under Xvfb with Mesa's llvmpipe: start-up, peak memory, CPU while the bot plays, presents
+# per second and a thousand sprites on screen, for both renderers, in DESKTOP_ROUNDS interleaved
+# rounds (about a minute and a half each). BENCH_GAME measures another build of the game.
+DESKTOP_ROUNDS ?= 7
+BENCH_GAME ?= $(BUILD)/lanehop
+DESKTOP_ARGS ?=
+bench-desktop: setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehop lanehop_floor lanehop_present_hook lanehop_bench_desktop
+	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/bench/lanehop_bench_desktop --game $(BENCH_GAME) \
+		--floor $(BUILD)/bench/lanehop_floor --hook $(BUILD)/bench/liblanehop_present_hook.so \
+		--stress bench/data/thousand.json --rounds $(DESKTOP_ROUNDS) $(DESKTOP_ARGS)
 
 # A careful dodging bot's median survival on the real level, with and without the drop control
 # (DODGE_ARGS, e.g. --level assets/storm.json or --seeds 40).

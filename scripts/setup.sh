@@ -11,6 +11,7 @@ packages="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang xvfb xauth
   dpkg-dev desktop-file-utils appstream groff-base
+  libgl1-mesa-dri libglx-mesa0
 "
 
 missing=""

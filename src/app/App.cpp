@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <algorithm>
+
 #include "app/Game.h"
 #include "platform/sdl/Desktop.h"
 
@@ -16,11 +18,17 @@ int Run(const Options& options) {
     while (game->Frame(0.0)) {
     }
   } else {
+    // Frames are paced to absolute deadlines, so a frame that sleeps late is made up by the
+    // next one and the rate holds at the cap; after a stall the deadlines start afresh rather
+    // than racing to catch up. Vsync may not hold (it does nothing under Xvfb): never draw
+    // faster than the cap.
+    double deadline = sdl::Seconds();
     for (;;) {
       double start = sdl::Seconds();
       if (!game->Frame(start)) break;
-      // Vsync may not hold (it does nothing under Xvfb): never draw faster than the cap.
-      sdl::Sleep(start + kFrameCap - sdl::Seconds());
+      double now = sdl::Seconds();
+      deadline = std::max(deadline + kFrameCap, now - kFrameCap);
+      sdl::Sleep(deadline - now);
     }
   }
   return game->Finish();

@@ -130,7 +130,7 @@ std::unique_ptr<Game> Game::Start(const Options& options, int& exitCode) {
 }
 
 int Game::Setup() {
-  launched_ = sdl::Seconds();
+  launched_ = sdl::LaunchSeconds();  // from the exec: loading the libraries counts too
   if (!options_.replay.empty())
     if (int code = SetupReplay(); code != 0) return code;
   std::string dataProblem;

@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <vector>
+
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Storage.h"
@@ -52,12 +54,24 @@ SoundRef Assets::LoadSound(const std::string& path, std::string* error) {
     if (error) *error = Concat("sound file ", full, " cannot be read: ", sf_strerror(nullptr));
     return nullptr;
   }
+  sf_count_t frames = info.frames;
+  if (frames == SF_COUNT_MAX && info.channels > 0) {
+    // A file cut short (an OGG that lost its last page) does not know its length, and the
+    // clip would last for ever: what can be read is its length.
+    constexpr sf_count_t kBlock = 4096;
+    std::vector<float> block(static_cast<size_t>(kBlock * info.channels));
+    frames = 0;
+    for (sf_count_t got; (got = sf_readf_float(file, block.data(), kBlock)) > 0;) frames += got;
+    if (info.samplerate > 0)
+      Log::Error(Concat("Sound file ", full, " is damaged (its length is missing; cut short?): the ",
+                        static_cast<double>(frames) / info.samplerate, " s that can be read play"));
+  }
   sf_close(file);
-  if (info.samplerate <= 0 || info.frames < 0) {
+  if (info.samplerate <= 0 || frames < 0) {
     if (error) *error = Concat("sound file ", full, " has no samples");
     return nullptr;
   }
-  float length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
+  float length = static_cast<float>(static_cast<double>(frames) / info.samplerate);
   auto clip = std::make_shared<const SoundClip>(path, StemOf(path), length);
   sounds_.emplace(path, clip);
   return clip;

@@ -4,9 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <dlfcn.h>
-#include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "platform/Ref.h"
 #include "platform/World.h"
+#include "platform/sdl/SoundStream.h"
 
 namespace lh::sdl {
 namespace {
@@ -30,39 +31,23 @@ namespace {
 // OpenAL cannot play at pitch 0; below this floor the source is muted instead.
 constexpr float kMinPitch = 0.01f;
 
-// Decoded samples of one file, shared by every source that plays it.
-struct Buffer {
-  ALuint id = 0;         // 0: the file could not be decoded, it plays silent
-  double seconds = 0.0;  // length of the samples
-};
+// Long sounds (the music) are streamed: read a quarter of a second at a time into a short
+// queue of OpenAL buffers, refilled every frame as the source plays them, so nothing is
+// decoded in full before it plays. Two pieces are queued at the start, the rest over the
+// next frames; a second queued in all outlasts any frame, even at the highest pitch (3x).
+constexpr double kStreamPieceSeconds = 0.25;
+constexpr int kStreamBuffers = 4;
+constexpr int kStreamStartBuffers = 2;
+// Time a Sync may spend decoding sounds loaded for later, once the first frame is shown.
+constexpr auto kPreloadBudget = std::chrono::microseconds(2000);
 
-// Every sample of a file as float frames; false (with `why`) when it cannot be decoded.
-bool Decode(const std::string& path, std::vector<float>& samples, SF_INFO& info, std::string& why) {
-  info = SF_INFO{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) {
-    why = sf_strerror(nullptr);
-    return false;
-  }
-  samples.clear();
-  if (info.channels > 0) {
-    // Read in blocks: some formats do not know their length up front.
-    constexpr sf_count_t kBlock = 4096;
-    std::vector<float> block(static_cast<size_t>(kBlock * info.channels));
-    sf_count_t got = 0;
-    while ((got = sf_readf_float(file, block.data(), kBlock)) > 0)
-      samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
-  }
-  int error = sf_error(file);
-  if (error != SF_ERR_NO_ERROR) why = sf_error_number(error);
-  sf_close(file);
-  if (error != SF_ERR_NO_ERROR) return false;
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    why = "no channels or no sample rate";
-    return false;
-  }
-  return true;
-}
+// What the backend knows of one file, shared by every source that plays it.
+struct Buffer {
+  ALuint id = 0;          // the decoded samples (short sounds)
+  bool streamed = false;  // long sounds: each voice that plays one reads it piece by piece
+  double seconds = 0.0;   // length of the samples
+  bool Playable() const { return id != 0 || streamed; }
+};
 
 // OpenAL Soft and ALSA print their own complaints on stderr when a machine has no sound card
 // ("ALSA lib pcm.c:...: Unknown PCM default"), which looks alarming on a game's first start.
@@ -96,30 +81,30 @@ void QuietSoundLibraries() {
   setHandler(&AlsaToLog);
 }
 
-// Mixes more than two channels down to one, so surround files still play.
-void DownmixToMono(std::vector<float>& samples, int channels) {
-  size_t frames = samples.size() / static_cast<size_t>(channels);
-  for (size_t f = 0; f < frames; ++f) {
-    float sum = 0.0f;
-    for (int c = 0; c < channels; ++c) sum += samples[f * channels + c];
-    samples[f] = sum / static_cast<float>(channels);
-  }
-  samples.resize(frames);
-}
-
 }  // namespace
 
 struct AudioBackend::Impl {
+  // A long sound read into a voice's buffer queue.
+  struct Stream {
+    SoundStream file;
+    std::string path;  // of the file open in `file`
+    ALuint buffers[kStreamBuffers] = {};
+    std::vector<ALuint> free;  // buffers not queued on the source
+    bool ended = false;        // read to its end (not looping), or it failed: nothing more to queue
+    bool failureLogged = false;
+  };
   // The OpenAL side of one channel.
   struct Voice {
     Ref<AudioChannel> channel;  // empty once the channel's object is destroyed
     ALuint source = 0;
-    uint32_t serial = 0;   // the channel's play count when this source last started
-    SoundRef clip;         // the clip attached to the source
-    bool playing = false;  // started and not stopped by the channel since
-    uint64_t pass = 0;     // the last Sync that saw the channel live
+    uint32_t serial = 0;     // the channel's play count when this source last started
+    SoundRef clip;           // the clip attached to the source
+    bool playing = false;    // started and not stopped by the channel since
+    bool streaming = false;  // the source plays `stream`'s queue, not a whole buffer
+    uint64_t pass = 0;       // the last Sync that saw the channel live
     float gain = -1.0f, pitch = -1.0f;
     int looping = -1;
+    std::unique_ptr<Stream> stream;  // made the first time the voice streams
   };
   // A clip seen before, so finding its buffer needs no path built every frame.
   struct KnownClip {
@@ -134,12 +119,18 @@ struct AudioBackend::Impl {
   bool paused = false;
   bool muted = false;
   bool sourceLimitLogged = false;
+  bool bufferLimitLogged = false;
   uint64_t pass = 0;
+  double streamLongerThan = 0.0;
 
   std::map<std::string, Buffer> buffers;  // by full path; node addresses stay put
   std::unordered_map<const SoundClip*, KnownClip> knownClips;
   std::unordered_map<const AudioChannel*, Voice> voices;
-  std::vector<ALuint> batch;  // reused by pause and resume
+  // Sounds the level loaded, to be decoded once the game shows.
+  std::vector<std::weak_ptr<const SoundClip>> pending;
+  std::vector<ALuint> batch;   // reused by pause and resume
+  std::vector<float> samples;  // reused by decoding and streaming
+  std::vector<int16_t> pcm;    // the same as 16-bit, where OpenAL takes no floats
 
   explicit Impl(const Options& options);
   ~Impl();
@@ -150,13 +141,18 @@ struct AudioBackend::Impl {
 
   void Follow(AudioChannel& channel, const Assets& assets);
   void Start(Voice& voice, const AudioChannel& channel, const Assets& assets);
+  void StartStream(Voice& voice, const AudioChannel& channel, const std::string& path, const Buffer& buffer);
+  void Refill(Voice& voice, const AudioChannel& channel);
+  int Queue(Voice& voice, bool loop, int pieces);
   void Release(Voice& voice);
   ALuint NewSource(const AudioChannel& channel);
   const Buffer& BufferFor(const SoundRef& clip, const Assets& assets);
   Buffer Load(const std::string& path);
+  bool Upload(ALuint id, const float* data, size_t frames, int channels, int rate);
+  void DecodePending(const Assets& assets);
 };
 
-AudioBackend::Impl::Impl(const Options& options) {
+AudioBackend::Impl::Impl(const Options& options) : streamLongerThan(options.streamLongerThan) {
   QuietSoundLibraries();
   std::vector<ALCint> attributes;
   if (options.loopback) {
@@ -240,7 +236,7 @@ void AudioBackend::Impl::Follow(AudioChannel& channel, const Assets& assets) {
   const bool wanted = channel.IsPlaying() && channel.clip && !channel.clip->Path().empty();
   if (found == voices.end()) {
     // Channels that never play get no source; a clip that cannot be decoded needs none either.
-    if (!wanted || !BufferFor(channel.clip, assets).id) return;
+    if (!wanted || !BufferFor(channel.clip, assets).Playable()) return;
     ALuint source = NewSource(channel);
     if (!source) return;
     Voice voice;
@@ -256,10 +252,8 @@ void AudioBackend::Impl::Follow(AudioChannel& channel, const Assets& assets) {
   float speed = std::fabs(channel.Pitch());
   float gain = speed > 0.0f ? channel.Volume() : 0.0f;
   float pitch = std::max(speed, kMinPitch);
-  int looping = channel.loop ? 1 : 0;
   if (gain != voice.gain) alSourcef(voice.source, AL_GAIN, voice.gain = gain);
   if (pitch != voice.pitch) alSourcef(voice.source, AL_PITCH, voice.pitch = pitch);
-  if (looping != voice.looping) alSourcei(voice.source, AL_LOOPING, (voice.looping = looping) ? AL_TRUE : AL_FALSE);
 
   if (!wanted) {
     if (voice.playing) alSourceStop(voice.source);
@@ -268,17 +262,29 @@ void AudioBackend::Impl::Follow(AudioChannel& channel, const Assets& assets) {
   }
   if (!voice.playing || voice.serial != channel.PlaySerial() || voice.clip != channel.clip)
     Start(voice, channel, assets);
+  // A streamed source loops by the stream reading on from the start; OpenAL's own looping
+  // would replay its queue.
+  int looping = channel.loop && !voice.streaming ? 1 : 0;
+  if (looping != voice.looping) alSourcei(voice.source, AL_LOOPING, (voice.looping = looping) ? AL_TRUE : AL_FALSE);
+  if (voice.playing && voice.streaming) Refill(voice, channel);
 }
 
 void AudioBackend::Impl::Start(Voice& voice, const AudioChannel& channel, const Assets& assets) {
   const Buffer& buffer = BufferFor(channel.clip, assets);
   voice.serial = channel.PlaySerial();
   voice.clip = channel.clip;
-  // Rewind rather than stop: an initial source waits for the end of a pause.
+  // Rewind rather than stop: an initial source waits for the end of a pause. Then nothing
+  // is attached, neither a whole buffer nor a queue.
   alSourceRewind(voice.source);
-  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer.id));
-  voice.playing = buffer.id != 0;
+  alSourcei(voice.source, AL_BUFFER, 0);
+  voice.streaming = false;
+  voice.playing = buffer.Playable();
   if (!voice.playing) return;
+  if (buffer.streamed) {
+    StartStream(voice, channel, assets.FullPath(channel.clip->Path()), buffer);
+    return;
+  }
+  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer.id));
   // Start where the engine is (a frame in, or mid-clip for a channel seen late), so both agree.
   double offset = channel.PlaybackTime();
   if (offset >= buffer.seconds) {
@@ -292,11 +298,112 @@ void AudioBackend::Impl::Start(Voice& voice, const AudioChannel& channel, const 
   if (!paused || channel.playsWhilePaused) alSourcePlay(voice.source);
 }
 
+void AudioBackend::Impl::StartStream(Voice& voice, const AudioChannel& channel, const std::string& path,
+                                     const Buffer& buffer) {
+  voice.playing = false;
+  if (!voice.stream) {
+    auto stream = std::make_unique<Stream>();
+    alGetError();
+    alGenBuffers(kStreamBuffers, stream->buffers);
+    if (alGetError() != AL_NO_ERROR) {
+      if (!bufferLimitLogged)
+        Log::Error(Concat("Sound file ", path, " cannot be streamed: OpenAL has no buffer left; it plays silent"));
+      bufferLimitLogged = true;
+      return;
+    }
+    voice.stream = std::move(stream);
+  }
+  Stream& s = *voice.stream;
+  s.free.assign(std::begin(s.buffers), std::end(s.buffers));  // the source's queue was just emptied
+  s.ended = false;
+  // A file that failed part way is opened again: it plays again up to where it fails.
+  if (s.path != path || !s.file.IsOpen() || !s.file.Error().empty()) {
+    std::string why;
+    s.path = path;
+    if (!s.file.Open(path, why)) {
+      if (!s.failureLogged) Log::Error(Concat("Sound file ", path, " cannot be decoded (", why, "): it plays silent"));
+      s.failureLogged = true;
+      return;
+    }
+  }
+  // Start where the engine is, as a whole buffer does.
+  double offset = channel.PlaybackTime();
+  if (offset >= buffer.seconds) {
+    if (!channel.loop) return;  // already over in the engine's time
+    offset = std::fmod(offset, buffer.seconds);
+  }
+  if (!s.file.Seek(std::llround(offset * s.file.SampleRate())) && offset > 0.0) s.file.Seek(0);
+  voice.streaming = true;
+  if (Queue(voice, channel.loop, kStreamStartBuffers) == 0) {
+    voice.streaming = false;
+    return;
+  }
+  voice.playing = true;
+  if (!paused || channel.playsWhilePaused) alSourcePlay(voice.source);
+}
+
+// Reads up to `pieces` pieces into free buffers and queues them; gives how many it queued.
+int AudioBackend::Impl::Queue(Voice& voice, bool loop, int pieces) {
+  Stream& s = *voice.stream;
+  const int channels = s.file.Channels();
+  const size_t frames = static_cast<size_t>(std::max(1.0, s.file.SampleRate() * kStreamPieceSeconds));
+  int queued = 0;
+  while (queued < pieces && !s.ended && !s.free.empty()) {
+    samples.resize(frames * static_cast<size_t>(channels));
+    size_t got = s.file.Read(samples.data(), frames, loop);
+    if (!s.file.Error().empty()) {
+      if (!s.failureLogged)
+        Log::Error(Concat("Sound file ", s.path, " cannot be decoded further (", s.file.Error(), "): it stops there"));
+      s.failureLogged = true;
+      s.ended = true;
+    } else if (got < frames) {
+      s.ended = true;  // the end of a sound that does not loop
+    }
+    if (s.file.EndedEarly() >= 0 && !s.failureLogged) {
+      Log::Error(Concat("Sound file ", s.path, " is damaged: it stops at ",
+                        static_cast<double>(s.file.EndedEarly()) / s.file.SampleRate(), " s of its ",
+                        static_cast<double>(s.file.Frames()) / s.file.SampleRate(), " s"));
+      s.failureLogged = true;
+    }
+    if (got == 0) break;
+    ALuint id = s.free.back();
+    if (!Upload(id, samples.data(), got, channels, s.file.SampleRate())) {
+      s.ended = true;
+      break;
+    }
+    s.free.pop_back();
+    alSourceQueueBuffers(voice.source, 1, &id);
+    ++queued;
+  }
+  return queued;
+}
+
+void AudioBackend::Impl::Refill(Voice& voice, const AudioChannel& channel) {
+  Stream& s = *voice.stream;
+  ALint processed = 0;
+  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+  for (ALint i = 0; i < processed; ++i) {
+    ALuint id = 0;
+    alSourceUnqueueBuffers(voice.source, 1, &id);
+    s.free.push_back(id);
+  }
+  if (s.ended || s.free.empty()) return;
+  Queue(voice, channel.loop, static_cast<int>(s.free.size()));
+  // A frame longer than the whole queue (the window dragged, a stall) lets the source run
+  // dry and stop: it plays on from the new pieces, unless a pause holds it.
+  ALint state = AL_STOPPED;
+  alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+  bool held = paused && !channel.playsWhilePaused;
+  if (state == AL_STOPPED && !held && s.free.size() < static_cast<size_t>(kStreamBuffers)) alSourcePlay(voice.source);
+}
+
 void AudioBackend::Impl::Release(Voice& voice) {
   alSourceStop(voice.source);
   alSourcei(voice.source, AL_BUFFER, 0);
   alDeleteSources(1, &voice.source);
   voice.source = 0;
+  if (voice.stream) alDeleteBuffers(kStreamBuffers, voice.stream->buffers);
+  voice.stream.reset();
 }
 
 ALuint AudioBackend::Impl::NewSource(const AudioChannel& channel) {
@@ -320,10 +427,24 @@ ALuint AudioBackend::Impl::NewSource(const AudioChannel& channel) {
 
 void AudioBackend::Preload(const Assets& assets) {
   if (!Active()) return;
-  impl_->MakeCurrent();
   assets.ForEachSound([&](const SoundRef& clip) {
-    if (clip && !clip->Path().empty()) impl_->BufferFor(clip, assets);
+    if (clip && !clip->Path().empty()) impl_->pending.push_back(clip);
   });
+}
+
+// Sounds loaded for later are decoded a few at a time from the second Sync on, within a
+// budget: the first frame waits for none of them, and most are ready before they are played
+// (any other is decoded when it is first played, which a short sound does within a frame).
+void AudioBackend::Impl::DecodePending(const Assets& assets) {
+  if (pending.empty() || pass < 2) return;
+  const auto began = std::chrono::steady_clock::now();
+  size_t done = 0;
+  while (done < pending.size()) {
+    SoundRef clip = pending[done++].lock();
+    if (clip) BufferFor(clip, assets);
+    if (std::chrono::steady_clock::now() - began >= kPreloadBudget) break;
+  }
+  pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 const Buffer& AudioBackend::Impl::BufferFor(const SoundRef& clip, const Assets& assets) {
@@ -338,20 +459,37 @@ const Buffer& AudioBackend::Impl::BufferFor(const SoundRef& clip, const Assets& 
 }
 
 Buffer AudioBackend::Impl::Load(const std::string& path) {
-  std::vector<float> samples;
-  SF_INFO info;
+  SoundStream file;
   std::string why;
-  if (!Decode(path, samples, info, why)) {
+  if (!file.Open(path, why)) {
     Log::Error(Concat("Sound file ", path, " cannot be decoded (", why, "): it plays silent"));
     return {};
   }
-  if (info.channels > 2) {
-    DownmixToMono(samples, info.channels);
-    info.channels = 1;
+  const double seconds = static_cast<double>(file.Frames()) / file.SampleRate();
+  // Only the length is read now; each voice that plays it reads its own pieces.
+  if (file.Frames() > 0 && seconds > streamLongerThan) return Buffer{0, true, seconds};
+
+  // Read in blocks: some formats do not know their length up front.
+  constexpr size_t kBlock = 4096;
+  const size_t channels = static_cast<size_t>(file.Channels());
+  std::vector<float> all;
+  if (file.Frames() > 0) all.reserve(static_cast<size_t>(file.Frames()) * channels);
+  for (;;) {
+    size_t at = all.size();
+    all.resize(at + kBlock * channels);
+    size_t got = file.Read(all.data() + at, kBlock, /*loop=*/false);
+    all.resize(at + got * channels);
+    if (got < kBlock) break;
   }
-  size_t frames = samples.size() / static_cast<size_t>(info.channels);
+  if (!file.Error().empty()) {
+    Log::Error(Concat("Sound file ", path, " cannot be decoded (", file.Error(), "): it plays silent"));
+    return {};
+  }
+  if (file.EndedEarly() >= 0)
+    Log::Error(Concat("Sound file ", path, " is damaged: it stops at ",
+                      static_cast<double>(file.EndedEarly()) / file.SampleRate(), " s of its ", seconds, " s"));
+  size_t frames = all.size() / channels;
   if (frames == 0) return {};  // an empty file is silence, not an error
-  const bool stereo = info.channels == 2;
   ALuint id = 0;
   alGetError();
   alGenBuffers(1, &id);
@@ -359,22 +497,30 @@ Buffer AudioBackend::Impl::Load(const std::string& path) {
     Log::Error(Concat("Sound file ", path, " cannot be loaded: OpenAL has no buffer left; it plays silent"));
     return {};
   }
-  if (float32) {
-    alBufferData(id, stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32, samples.data(),
-                 static_cast<ALsizei>(samples.size() * sizeof(float)), info.samplerate);
-  } else {
-    std::vector<int16_t> pcm(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-      pcm[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    alBufferData(id, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), info.samplerate);
-  }
-  if (ALenum error = alGetError(); error != AL_NO_ERROR) {
-    Log::Error(Concat("Sound file ", path, " cannot be loaded (OpenAL error ", error, "): it plays silent"));
+  if (!Upload(id, all.data(), frames, file.Channels(), file.SampleRate())) {
+    Log::Error(Concat("Sound file ", path, " cannot be loaded into OpenAL: it plays silent"));
     alDeleteBuffers(1, &id);
     return {};
   }
-  return Buffer{id, static_cast<double>(frames) / info.samplerate};
+  return Buffer{id, false, static_cast<double>(frames) / file.SampleRate()};
+}
+
+// Hands float frames to an OpenAL buffer, as floats where OpenAL takes them, else as 16-bit.
+bool AudioBackend::Impl::Upload(ALuint id, const float* data, size_t frames, int channels, int rate) {
+  const bool stereo = channels == 2;
+  const size_t count = frames * static_cast<size_t>(channels);
+  alGetError();
+  if (float32) {
+    alBufferData(id, stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32, data,
+                 static_cast<ALsizei>(count * sizeof(float)), rate);
+  } else {
+    pcm.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      pcm[i] = static_cast<int16_t>(std::lround(std::clamp(data[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(id, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                 static_cast<ALsizei>(count * sizeof(int16_t)), rate);
+  }
+  return alGetError() == AL_NO_ERROR;
 }
 
 AudioBackend::AudioBackend() : AudioBackend(Options{}) {}
@@ -400,6 +546,7 @@ void AudioBackend::Sync(World& world) {
     impl_->Release(it->second);
     it = impl_->voices.erase(it);
   }
+  impl_->DecodePending(assets);
 }
 
 void AudioBackend::SetPaused(bool paused) {

@@ -2,7 +2,8 @@
 //
 // The engine's channels are the truth (clip, volume, pitch, playing, how far in); this
 // backend only follows them, so the game plays the same with or without a sound device.
-// With no device it logs once and every call does nothing.
+// With no device it logs once and every call does nothing. Short sounds are decoded whole,
+// once; long ones (the music) are streamed through a short queue of buffers per source.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@ class AudioBackend {
   struct Options {
     bool loopback = false;   // render into memory with ALC_SOFT_loopback instead of a device (tests)
     int sampleRate = 44100;  // Hz, of the loopback mix
+    double streamLongerThan = 5.0;  // s: longer sounds (the music) are streamed, not decoded whole
   };
 
   AudioBackend();  // a real device (a default argument of Options trips g++ 12 here)
@@ -31,7 +33,9 @@ class AudioBackend {
   // A device (or the loopback mixer) is open and sound plays.
   bool Active() const;
 
-  // Decodes every sound the assets have loaded, so no first play stalls a frame.
+  // Notes every sound the assets have loaded, to be decoded over the Syncs after the first
+  // (a little each time), so the first frame waits for none and later first plays rarely
+  // decode anything. Sounds of a level left before then are skipped.
   void Preload(const lh::Assets& assets);
 
   // Brings the sources in line with the channels. Call once per frame, after World::Step.

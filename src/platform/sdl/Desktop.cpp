@@ -4,9 +4,15 @@
 #include <SDL_image.h>
 
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/KeyBindings.h"
@@ -107,8 +113,17 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     return nullptr;
   }
   SDL_SetWindowMinimumSize(desktop->window_, 320, 180);
-  if (!options.software)
-    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!options.software) {
+    // Vsync paces the game only on a display that refreshes at the game's 60 Hz; on any
+    // other the cap's frames would fall between refreshes unevenly.
+    SDL_DisplayMode mode{};
+    int hz = SDL_GetWindowDisplayMode(desktop->window_, &mode) == 0 ? mode.refresh_rate : 0;
+    desktop->vsync_ = hz == 0 || (hz >= 59 && hz <= 61);
+    desktop->check_ = VsyncCheck(hz > 0 ? 1.0 / hz : 1.0 / 60.0);
+    uint32_t rendererFlags = SDL_RENDERER_ACCELERATED | (desktop->vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, rendererFlags);
+    if (!desktop->renderer_) desktop->vsync_ = false;
+  }
   if (!desktop->renderer_) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -242,7 +257,29 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
 
 void Desktop::Draw(World& world, const UiLayout& layout) { painter_->Draw(world, layout); }
 
-void Desktop::Present() { SDL_RenderPresent(renderer_); }
+void Desktop::Present() {
+  if (!vsync_ || check_.Result() != VsyncCheck::Verdict::Unknown) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  double called = Seconds();
+  SDL_RenderPresent(renderer_);
+  check_.Presented(called, Seconds());
+  switch (check_.Result()) {
+    case VsyncCheck::Verdict::Unknown:
+      break;
+    case VsyncCheck::Verdict::Holds:
+      Log::Info("Vsync holds: presents wait for the display");
+      break;
+    case VsyncCheck::Verdict::DoesNotHold:
+      // Off, so a present never adds a wait of its own to the cap's sleep (a compositor
+      // that throttles now and then would otherwise make frames late).
+      vsync_ = false;
+      SDL_RenderSetVSync(renderer_, 0);
+      Log::Info("Vsync does not hold here (presents do not wait for the display): the frame cap alone paces the game");
+      break;
+  }
+}
 
 bool Desktop::SaveScreenshot(const std::string& path, std::string* error) {
   int w = 0, h = 0;
@@ -270,10 +307,62 @@ std::string UserDataDirectory(std::string* error) {
   return dir;
 }
 
-double Seconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency(); }
+namespace {
+
+double ClockSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The process's start on the clock of Seconds(), from /proc/self/stat: its 22nd field is
+// the start in system ticks since boot (the boot clock, which also counts suspended time).
+double ProcessStart() {
+  std::ifstream file("/proc/self/stat");
+  std::string line;
+  if (!std::getline(file, line)) return -1.0;
+  size_t paren = line.rfind(')');  // the program's name may hold spaces and parentheses
+  if (paren == std::string::npos) return -1.0;
+  std::istringstream fields(line.substr(paren + 1));
+  std::string field;
+  unsigned long long ticks = 0;
+  for (int i = 3; i <= 22; ++i)
+    if (!(fields >> field)) return -1.0;
+  try {
+    ticks = std::stoull(field);
+  } catch (...) {
+    return -1.0;
+  }
+  long hz = sysconf(_SC_CLK_TCK);
+  if (hz <= 0) return -1.0;
+  double sinceBoot = (static_cast<double>(ticks) + 0.5) / static_cast<double>(hz);  // the middle of its tick
+  double started = Seconds() - (ClockSeconds(CLOCK_BOOTTIME) - sinceBoot);
+  return started <= Seconds() ? started : -1.0;
+}
+
+}  // namespace
+
+double Seconds() { return ClockSeconds(CLOCK_MONOTONIC); }
 
 void Sleep(double seconds) {
-  if (seconds > 0.0) SDL_Delay(static_cast<uint32_t>(seconds * 1000.0));
+  if (!(seconds > 0.0)) return;
+  const double deadline = Seconds() + seconds;
+  for (;;) {
+    WaitStep step = NextWaitStep(deadline - Seconds());
+    if (step.kind == WaitStep::Kind::Done) return;
+    if (step.kind == WaitStep::Kind::Yield)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::duration<double>(step.seconds));
+  }
+}
+
+double LaunchSeconds() {
+  static const double launched = [] {
+    double start = ProcessStart();
+    return start >= 0.0 ? start : Seconds();
+  }();
+  return launched;
 }
 
 bool SaveOffscreenScreenshot(World& world, const std::string& assetRoot, int width, int height,

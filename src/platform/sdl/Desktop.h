@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/UiLayout.h"
+#include "platform/sdl/FramePacing.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -51,6 +52,11 @@ class Desktop {
   // the window still closes, F11 still switches fullscreen, and Escape ends the watching.
   void SetWatching(bool on) { watching_ = on; }
 
+  // Whether presents wait for the display: true once vsync is seen to hold, false where it
+  // was not asked for (software drawing, a display that does not refresh at 60 Hz) or is
+  // seen to do nothing (Xvfb). The frame cap paces the game either way.
+  bool VsyncHolds() const { return vsync_ && check_.Result() == VsyncCheck::Verdict::Holds; }
+
   bool CloseRequested() const { return closeRequested_; }
   // The window has the keyboard focus (true until it is first lost).
   bool Focused() const { return focused_; }
@@ -66,14 +72,21 @@ class Desktop {
   bool closeRequested_ = false;
   bool focused_ = true;
   bool watching_ = false;
+  bool vsync_ = false;  // asked of the renderer and not yet found to do nothing
+  VsyncCheck check_{1.0 / 60.0};
 };
 
 // The per-user directory for saved progress (created if missing); empty with `error` set
 // when the system has none.
 std::string UserDataDirectory(std::string* error);
-// A monotonic clock in seconds, and a sleep, for pacing the desktop loop.
+// A monotonic clock in seconds, and a sleep to a precise deadline (`Sleep(deadline - Seconds())`
+// wakes within a few hundredths of a millisecond of it), for pacing the desktop loop.
 double Seconds();
 void Sleep(double seconds);
+// When this process started, on the clock of Seconds(): start-up times count from the exec,
+// so loading the program's libraries counts too. Known to the system's 10 ms tick (the
+// middle of it is taken); the first call's time when the system does not say.
+double LaunchSeconds();
 
 // Draws a world into an off-screen picture with the software renderer and saves it as PNG:
 // screenshots of headless runs, no window or display needed.

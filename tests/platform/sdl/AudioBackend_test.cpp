@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -83,6 +84,11 @@ double AudibleSeconds(const std::vector<float>& s) {
 
 class AudioBackendTest : public ::testing::Test {
  protected:
+  // `streamed`: every sound is streamed, however short, as long music is.
+  explicit AudioBackendTest(bool streamed = false)
+      : backend{AudioBackend::Options{
+            .loopback = true, .sampleRate = kMixRate, .streamLongerThan = streamed ? 0.0 : 1e9}} {}
+
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = lh::Concat("lanehop_audio_", getpid(), "_", test->test_suite_name(), "_", test->name());
@@ -127,10 +133,21 @@ class AudioBackendTest : public ::testing::Test {
 
   fs::path dir;
   lh::World world;
-  AudioBackend backend{AudioBackend::Options{.loopback = true, .sampleRate = kMixRate}};
+  AudioBackend backend;
 };
 
-TEST_F(AudioBackendTest, VolumeAndStopAreHeard) {
+// The same behaviour whether a sound is decoded whole or streamed.
+class AudioBackendBoth : public AudioBackendTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  AudioBackendBoth() : AudioBackendTest(GetParam()) {}
+};
+
+class AudioBackendStreamed : public AudioBackendTest {
+ protected:
+  AudioBackendStreamed() : AudioBackendTest(true) {}
+};
+
+TEST_P(AudioBackendBoth, VolumeAndStopAreHeard) {
   auto& channel = Speaker("sine440.wav", true);
   channel.Play();
   Run(0.05);  // past the start, where OpenAL fades sources in
@@ -159,9 +176,13 @@ TEST_F(AudioBackendTest, VolumeAndStopAreHeard) {
 struct PitchCase {
   float pitch;
   double hz;  // 0: silent
+  bool streamed = false;
 };
 
-class AudioBackendPitch : public AudioBackendTest, public ::testing::WithParamInterface<PitchCase> {};
+class AudioBackendPitch : public AudioBackendTest, public ::testing::WithParamInterface<PitchCase> {
+ protected:
+  AudioBackendPitch() : AudioBackendTest(GetParam().streamed) {}
+};
 
 TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
   auto& channel = Speaker("sine440.wav", true);
@@ -180,15 +201,19 @@ TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
 // The engine runs a negative pitch forward at its size; 0 stands still.
 INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendPitch,
                          ::testing::Values(PitchCase{1.0f, 440.0}, PitchCase{2.0f, 880.0}, PitchCase{0.5f, 220.0},
-                                           PitchCase{-2.0f, 880.0}, PitchCase{0.0f, 0.0}),
+                                           PitchCase{-2.0f, 880.0}, PitchCase{0.0f, 0.0},
+                                           // The end of a run slows the streamed music down.
+                                           PitchCase{0.5f, 220.0, true}, PitchCase{3.0f, 1320.0, true},
+                                           PitchCase{0.0f, 0.0, true}),
                          [](const auto& test) {
-                           std::string name = lh::Concat("pitch_", test.param.pitch);
+                           std::string name =
+                               lh::Concat(test.param.streamed ? "streamed_" : "", "pitch_", test.param.pitch);
                            std::replace(name.begin(), name.end(), '.', '_');
                            std::replace(name.begin(), name.end(), '-', 'm');
                            return name;
                          });
 
-TEST_F(AudioBackendTest, PlayAgainStartsFromTheBeginning) {
+TEST_P(AudioBackendBoth, PlayAgainStartsFromTheBeginning) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   Run(0.1);
@@ -203,14 +228,14 @@ TEST_F(AudioBackendTest, PlayAgainStartsFromTheBeginning) {
 
 // A channel already playing when first seen (the backend started late, or a source was only
 // just freed) joins at the engine's time, not at the start.
-TEST_F(AudioBackendTest, ASoundSeenLateJoinsWhereTheEngineIs) {
+TEST_P(AudioBackendBoth, ASoundSeenLateJoinsWhereTheEngineIs) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   for (int i = 0; i < 6; ++i) world.Step(kDt);
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
 }
 
-TEST_F(AudioBackendTest, LoopingFollowsTheChannel) {
+TEST_P(AudioBackendBoth, LoopingFollowsTheChannel) {
   WriteSound(dir / "short.wav", kWav16, 1, 22050, 0.25, [](double t, int) { return Sine(440, t); });
   auto& looped = Speaker("short.wav", true, "Looped");
   auto& once = Speaker("short.wav", false, "Once");
@@ -222,7 +247,7 @@ TEST_F(AudioBackendTest, LoopingFollowsTheChannel) {
   EXPECT_NEAR(AudibleSeconds(Run(0.6).left), 0.25, 2 * kDt);
 }
 
-TEST_F(AudioBackendTest, GoneChannelsFallSilentAndFreeTheirSources) {
+TEST_P(AudioBackendBoth, GoneChannelsFallSilentAndFreeTheirSources) {
   struct Case {
     const char* what;
     std::function<void(lh::AudioChannel&)> remove;
@@ -259,7 +284,7 @@ TEST_F(AudioBackendTest, ChannelsThatNeverPlayOrHaveNoFileGetNoSource) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(AudioBackendTest, PauseHoldsEverySourceWhereItWas) {
+TEST_P(AudioBackendBoth, PauseHoldsEverySourceWhereItWas) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   Run(0.1);
@@ -270,7 +295,7 @@ TEST_F(AudioBackendTest, PauseHoldsEverySourceWhereItWas) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
 }
 
-TEST_F(AudioBackendTest, SoundStartedWhilePausedWaitsForTheResume) {
+TEST_P(AudioBackendBoth, SoundStartedWhilePausedWaitsForTheResume) {
   auto& channel = Speaker("blip.wav");
   backend.SetPaused(true);
   channel.Play();
@@ -279,7 +304,7 @@ TEST_F(AudioBackendTest, SoundStartedWhilePausedWaitsForTheResume) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
 }
 
-TEST_F(AudioBackendTest, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
+TEST_P(AudioBackendBoth, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
   auto& music = Speaker("sine440.wav", /*loop=*/true, "Music");
   music.playsWhilePaused = true;
   auto& blip = Speaker("blip.wav", false, "Blip");
@@ -301,7 +326,7 @@ TEST_F(AudioBackendTest, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt) << "the rest of the blip after the pause";
 }
 
-TEST_F(AudioBackendTest, MutingSilencesEverythingUntilUnmuted) {
+TEST_P(AudioBackendBoth, MutingSilencesEverythingUntilUnmuted) {
   auto& music = Speaker("sine440.wav", /*loop=*/true);
   music.playsWhilePaused = true;
   music.Play();
@@ -314,7 +339,7 @@ TEST_F(AudioBackendTest, MutingSilencesEverythingUntilUnmuted) {
   EXPECT_GT(Rms(Listen(0.2).left, kFrameSamples), kAudible);
 }
 
-TEST_F(AudioBackendTest, UnreadableFilesLogOnceAndStaySilent) {
+TEST_P(AudioBackendBoth, UnreadableFilesLogOnceAndStaySilent) {
   std::ofstream(dir / "broken.wav") << "RIFF? not really a sound";
   for (const char* file : {"missing.wav", "broken.wav"}) {
     SCOPED_TRACE(file);
@@ -341,9 +366,13 @@ struct FormatCase {
   int format;
   int channels;
   int rate;
+  bool streamed = false;
 };
 
-class AudioBackendFormat : public AudioBackendTest, public ::testing::WithParamInterface<FormatCase> {};
+class AudioBackendFormat : public AudioBackendTest, public ::testing::WithParamInterface<FormatCase> {
+ protected:
+  AudioBackendFormat() : AudioBackendTest(GetParam().streamed) {}
+};
 
 // Left carries the tone; in stereo files the right side is silent, to catch swapped or mixed channels.
 TEST_P(AudioBackendFormat, DecodesAndPlaysAtTheRightFrequency) {
@@ -365,8 +394,110 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendFormat,
                          ::testing::Values(FormatCase{"mono16.wav", kWav16, 1, 22050},
                                            FormatCase{"stereo16.wav", kWav16, 2, 44100},
                                            FormatCase{"float48k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000},
-                                           FormatCase{"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050}),
-                         [](const auto& test) { return std::string(fs::path(test.param.file).stem()); });
+                                           FormatCase{"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050},
+                                           FormatCase{"stereo16.wav", kWav16, 2, 44100, true},
+                                           FormatCase{"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, true}),
+                         [](const auto& test) {
+                           return (test.param.streamed ? "streamed_" : "") + fs::path(test.param.file).stem().string();
+                         });
+
+// The largest jump of the mix's second difference: a smooth tone keeps it tiny, a gap, a
+// repeat or a click anywhere makes it large.
+float Roughness(const std::vector<float>& s, size_t from) {
+  float worst = 0.0f;
+  for (size_t i = from + 1; i + 1 < s.size(); ++i) worst = std::max(worst, std::fabs(s[i + 1] - 2 * s[i] + s[i - 1]));
+  return worst;
+}
+
+// A looping tone of exactly 132 periods in 0.3 s, at the mix's own rate: played seamlessly it
+// is one unbroken sine, through every loop point and every streamed piece's edge, also slowed
+// down as the end of a run slows the music.
+TEST_P(AudioBackendBoth, ALoopHasNoGapNoRepeatAndNoClick) {
+  WriteSound(dir / "cycle.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kMixRate, 0.3,
+             [](double t, int) { return Sine(440, t); });
+  auto& music = Speaker("cycle.wav", /*loop=*/true);
+  music.Play();
+  Run(0.1);  // past the start, where OpenAL fades sources in
+  for (float pitch : {1.0f, 0.5f}) {
+    SCOPED_TRACE(pitch);
+    music.SetPitch(pitch);
+    Run(0.05);  // the pitch change itself
+    Mix mix = Run(1.5);
+    EXPECT_GT(AudibleSeconds(mix.left), 1.5 - kDt / 2) << "no silent frame";
+    EXPECT_NEAR(Frequency(mix.left), 440.0 * pitch, 440.0 * pitch * 0.01);
+    // A full-scale step is 0.3 here; the sine's own second difference stays below 0.002.
+    EXPECT_LT(Roughness(mix.left, 0), 0.01f);
+  }
+}
+
+// A frame longer than the whole queue (a stall) lets a streamed source run dry; it plays on
+// once frames come again.
+TEST_F(AudioBackendStreamed, MusicPlaysOnAfterAStallLongerThanItsQueue) {
+  WriteSound(dir / "long.wav", kWav16, 1, 22050, 3.0, [](double t, int) { return Sine(440, t); });
+  auto& music = Speaker("long.wav", /*loop=*/true);
+  music.Play();
+  ASSERT_GT(Rms(Run(0.3).left, kFrameSamples), kAudible);
+  std::vector<float> block(2 * kMixRate * 2);
+  backend.Render(block.data(), kMixRate * 2);  // two seconds mixed with no Sync
+  EXPECT_LT(Rms(std::vector<float>(block.end() - 2 * kFrameSamples, block.end())), kSilent) << "ran dry";
+  for (int i = 0; i < 120; ++i) world.Step(kDt);
+  EXPECT_GT(AudibleSeconds(Run(0.5).left), 0.5 - 2 * kDt);
+}
+
+// Loading a level notes its sounds; they are decoded over the frames after the first, so
+// the first frame waits for none (a file gone before then is found missing only after it).
+TEST_F(AudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
+  lh::LogCapture log;
+  std::string error;
+  ASSERT_NE(world.GetAssets().LoadSound("blip.wav", &error), nullptr) << error;
+  fs::remove(dir / "blip.wav");
+  backend.Preload(world.GetAssets());
+  Run(kDt);
+  EXPECT_TRUE(log.Errors().empty()) << "nothing decoded in the first frame";
+  Run(2 * kDt);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("blip.wav"), std::string::npos) << log.Errors()[0];
+}
+
+// Damaged music is logged once and what can be read plays. An OGG cut short (its last page
+// lost) knows no length: the clip lasts as long as what can be read. One damaged in the
+// middle ends there, which is found when it is played that far.
+TEST_P(AudioBackendBoth, DamagedMusicLogsOnceAndPlaysWhatItHas) {
+  std::ifstream music(std::string(LH_SOURCE_DIR) + "/assets/sounds/menu_music.ogg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 10000u);
+  std::string damaged = bytes;
+  std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 4),
+            damaged.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 4 + 3000), '\0');
+  std::ofstream(dir / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  std::ofstream(dir / "damaged.ogg", std::ios::binary) << damaged;
+  for (const char* file : {"cut.ogg", "damaged.ogg"}) {
+    SCOPED_TRACE(file);
+    lh::LogCapture log;
+    auto& channel = Speaker(file, /*loop=*/true, file);
+    SF_INFO info{};
+    SNDFILE* sound = sf_open((dir / file).c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    sf_count_t readable = 0;
+    for (sf_count_t got; (got = sf_readf_float(sound, block.data(), 4096)) > 0;) readable += got;
+    sf_close(sound);
+    const double seconds = static_cast<double>(readable) / info.samplerate;
+    if (file == std::string("cut.ogg")) {
+      EXPECT_NEAR(channel.clip->Length(), seconds, 1e-3);
+    }
+    channel.Play();
+    EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "the music that is there plays";
+    Run(seconds + 0.5);  // through the damage and round again
+    EXPECT_GT(Rms(Run(0.5).left), 0.01f) << "and goes on";
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(file), std::string::npos) << log.Errors()[0];
+    world.DestroyNow(channel.Object());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioBackendBoth, ::testing::Bool(),
+                         [](const auto& test) { return std::string(test.param ? "streamed" : "decoded"); });
 
 TEST_F(AudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
   lh::LogCapture log;
