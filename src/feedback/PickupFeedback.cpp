@@ -6,6 +6,7 @@
 #include "combat/Enemy.h"
 #include "combat/InteractiveBody.h"
 #include "gameflow/GameManager.h"
+#include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "player/MainPlayer.h"
@@ -52,12 +53,12 @@ void PickupFeedback::OnFrame() {
     const std::string& name = enemy.Object().Name();
     glm::vec3 at = enemy.GetTransform().Position();
     if (name == "EnemyMoney(Clone)") {
-      Announce(at, "+" + std::to_string(std::max<int64_t>(0, MainPlayer::cash - lastCash_)), moneyColor);
+      Announce(at, lh::Concat("+", std::max<int64_t>(0, MainPlayer::cash - lastCash_)), moneyColor);
     } else if (name == "EnemyHealth(Clone)") {
       // What the hit itself took is put back, so the text says what the heal gave.
       const Damage* damage = enemy.Object().GetComponent<Damage>();
       int64_t healed = static_cast<int64_t>(hp) - lastHitPoints_ + (damage ? std::max(0, damage->DamageAmount()) : 0);
-      Announce(at, healed > 0 ? "+" + std::to_string(healed) + " HP" : "HP full", healthColor);
+      Announce(at, healed > 0 ? lh::Concat("+", healed, " HP") : std::string("HP full"), healthColor);
     } else if (name == "EnemyInvincibility(Clone)") {
       if (invincible && !lastInvincible_) Announce(at, "Shield!", shieldColor);
     }
