@@ -26,7 +26,10 @@ target_link_options(lanehop PRIVATE
   "-sEXPORTED_FUNCTIONS=${LH_WEB_EXPORT_LIST}"
   "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString,callMain"
   "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
-  "--exclude-file=*.md")
+  "--exclude-file=*.md"
+  # The text's fonts where the desktop finds them; the game's texts are regular and bold only.
+  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 # The data file follows the assets: a changed sprite or level rebuilds it.
 file(GLOB_RECURSE LH_WEB_ASSETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
 set_property(TARGET lanehop APPEND PROPERTY LINK_DEPENDS ${LH_WEB_ASSETS})

@@ -1,9 +1,111 @@
-// lanehop: play in a window, or run headless for tests, bots and benchmarks.
+// lanehop: play in a window, or run headless for tests, bots and benchmarks. In the browser
+// (the web build), the page's animation frames drive the same game one frame at a time.
 #include <cstdio>
 #include <cstring>
 
 #include "app/App.h"
 #include "app/Options.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/Game.h"
+#include "app/SaveImport.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "platform/sdl/Desktop.h"
+#include "platform/web/WebHost.h"
+
+namespace {
+
+// The browser's data directory: IndexedDB behind it, the same player.fun inside.
+constexpr const char* kWebDataDir = "/data";
+
+lh::app::Options webOptions;
+std::unique_ptr<lh::app::Game> game;
+int exitCode = -1;  // -1 while the game runs
+
+// clang-format off
+EM_JS(void, lh_js_run_over, (int code), {
+  if (Module.onRunOver) Module.onRunOver(code);
+});
+// clang-format on
+
+void WebFrame() {
+  static bool first = true;
+  bool more = game->Frame(lh::sdl::Seconds());
+  if (std::exchange(first, false)) lh::web::FirstFrameShown();
+  if (more) return;
+  emscripten_cancel_main_loop();
+  exitCode = game->Finish();
+  lh::web::SyncPersistentDirectory();  // the last save of a run that ended
+  lh_js_run_over(exitCode);
+}
+
+void StartGame(const std::string& storageProblem) {
+  if (!storageProblem.empty())
+    std::fprintf(stderr, "lanehop: %s: progress is kept only until the page closes\n", storageProblem.c_str());
+  lh::Storage::SetChangeHook([](const std::string& path) {
+    if (path.starts_with(std::string(kWebDataDir) + "/")) lh::web::SyncPersistentDirectory();
+  });
+  int code = 0;
+  game = lh::app::Game::Start(webOptions, code);
+  if (!game) {
+    exitCode = code;
+    lh_js_run_over(code);
+    return;
+  }
+  // Frames at the browser's display rate; the game steps its own fixed time.
+  emscripten_set_main_loop(WebFrame, 0, 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page hid (another tab, the phone locked): the game pauses as on a lost window focus.
+EMSCRIPTEN_KEEPALIVE void lh_web_pause() {
+  lh::World* world = lh::World::Current();
+  if (world && !world->Paused()) world->GetInput().PressButton("Pause");
+}
+
+// Whether the Settings screen shows (the page offers Export and Import then).
+EMSCRIPTEN_KEEPALIVE int lh_web_settings_open() {
+  lh::World* world = lh::World::Current();
+  return world && world->Find("Settings") ? 1 : 0;
+}
+
+// Checks a save file from the page and puts it in place; a message for the player either way.
+// On success the page reloads, so the game reads the new save from the start: the main loop
+// stops here, so nothing saves over it meanwhile.
+EMSCRIPTEN_KEEPALIVE const char* lh_web_import_save(const uint8_t* bytes, int size) {
+  static std::string message;
+  lh::World* world = lh::World::Current();
+  if (!world || size < 0) {
+    message = "The game is not running: nothing imported";
+    return message.c_str();
+  }
+  lh::app::ImportResult result =
+      lh::app::ImportSave(world->GetStorage(), {bytes, static_cast<size_t>(size)});
+  if (result.imported) emscripten_pause_main_loop();
+  message = (result.imported ? "ok " : "no ") + result.message;
+  return message.c_str();
+}
+
+// Whether IndexedDB still has a write on its way (the page waits for it before reloading).
+EMSCRIPTEN_KEEPALIVE int lh_web_sync_pending() { return lh::web::SyncPending() ? 1 : 0; }
+
+// The run's exit code once it is over, -1 while it runs.
+EMSCRIPTEN_KEEPALIVE int lh_web_exit_code() { return exitCode; }
+
+}  // extern "C"
+#endif
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -18,5 +120,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lanehop: %s\n%s", error.c_str(), lh::app::Usage());
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's own places: the assets preloaded at /assets, the saves in the browser, a window
+  // the size of the page (the canvas follows the page as it turns or resizes).
+  if (options.dataDir.empty()) options.dataDir = kWebDataDir;
+  if (options.assets.empty()) options.assets = "/assets";
+  lh::web::WindowSize(options.width, options.height);
+  webOptions = options;
+  if (options.dataDir != kWebDataDir) {
+    StartGame("");
+  } else {
+    lh::web::MountPersistentDirectory(kWebDataDir, StartGame);
+  }
+  return 0;  // the runtime stays: the main loop and the page's calls run on
+#else
   return lh::app::Run(options);
+#endif
 }
