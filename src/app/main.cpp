@@ -17,6 +17,7 @@
 #include "app/SaveImport.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/SceneObject.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/sdl/Desktop.h"
@@ -78,7 +79,9 @@ EMSCRIPTEN_KEEPALIVE void lh_web_pause() {
 // Whether the Settings screen shows (the page offers Export and Import then).
 EMSCRIPTEN_KEEPALIVE int lh_web_settings_open() {
   lh::World* world = lh::World::Current();
-  return world && world->Find("Settings") ? 1 : 0;
+  lh::SceneObject* canvas = world ? world->Find("Canvas") : nullptr;
+  lh::Transform* settings = canvas ? canvas->GetTransform().Find("Settings") : nullptr;
+  return settings && settings->Object().ActiveInHierarchy() ? 1 : 0;
 }
 
 // Checks a save file from the page and puts it in place; a message for the player either way.

@@ -1,0 +1,197 @@
+// The web build in headless Chromium, against the desktop build's headless runs of the same
+// scripts: the main menu shows, Play starts a run, a run ends, the save survives a page reload
+// (byte for byte the desktop's player.fun), no error lines, the first frame within 2 s, the state
+// reports compared key by key, and screenshots compared by tolerance.
+//
+//   node tools/webtest/webtest.mjs --web build-web --native build/lanehop --out build-web/webtest
+// CHROMIUM (or --chromium) names the browser; else `chromium` on PATH.
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const options = { web: "build-web", native: "build/lanehop", out: null, chromium: process.env.CHROMIUM || "" };
+for (let i = 2; i < process.argv.length; i += 2) {
+  const name = process.argv[i].replace(/^--/, "");
+  if (!(name in options)) throw new Error(`unknown option ${process.argv[i]}`);
+  options[name] = process.argv[i + 1];
+}
+const webDir = path.resolve(options.web);
+const outDir = path.resolve(options.out || path.join(webDir, "webtest"));
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+
+const kWidth = 1280, kHeight = 720;
+const kFirstFrameLimitMs = 2000;
+// Mean difference per colour channel (0..255) a screenshot may have from the desktop's: the
+// browser draws through WebGL, the desktop's headless shot through SDL's software renderer, so
+// edges and scaled sprites differ a little; a wrong screen differs by tens.
+const kMeanTolerance = 6;
+
+// --- The runs: one script each, in one browser profile and one desktop data directory ---------
+const runs = [
+  { name: "menu", frames: 90, script: [] },
+  { name: "play", frames: 600, script: ["10 click Canvas/MainMenu/Play"] },
+  { name: "full", frames: 3600, script: ["10 click Canvas/MainMenu/Play"] },
+  { name: "reload", frames: 30, script: [] },
+];
+const kSeed = 1;
+
+const failures = [];
+let checks = 0;
+function check(ok, what) {
+  checks++;
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// --- The desktop's side ------------------------------------------------------------------------
+const nativeData = fs.mkdtempSync(path.join(os.tmpdir(), "lanehop-webtest-native-"));
+const native = {};
+for (const run of runs) {
+  const script = path.join(outDir, `${run.name}.txt`);
+  fs.writeFileSync(script, run.script.map((l) => l + "\n").join(""));
+  const state = path.join(outDir, `${run.name}-desktop.json`);
+  const shot = path.join(outDir, `${run.name}-desktop.png`);
+  const result = spawnSync(options.native, ["--headless", "--frames", String(run.frames), "--seed", String(kSeed),
+    "--input", script, "--state-out", state, "--data-dir", nativeData, "--screenshot", shot,
+    "--window", `${kWidth}x${kHeight}`], { encoding: "utf8" });
+  if (result.status !== 0) throw new Error(`desktop run ${run.name} failed: ${result.stderr}`);
+  native[run.name] = { state: JSON.parse(fs.readFileSync(state, "utf8")), shot };
+}
+const nativeSave = fs.readFileSync(path.join(nativeData, "player.fun"));
+fs.rmSync(nativeData, { recursive: true, force: true });
+
+// --- A local server for the page ---------------------------------------------------------------
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".png": "image/png" };
+const server = http.createServer((request, response) => {
+  const url = new URL(request.url, "http://localhost");
+  const file = path.join(webDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
+  if (!file.startsWith(webDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+  fs.createReadStream(file).pipe(response);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// --- The browser ---------------------------------------------------------------------------------
+function findChromium() {
+  if (options.chromium) return options.chromium;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error("no chromium on PATH: install it (scripts/setup-web.sh) or set CHROMIUM");
+}
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lanehop-webtest-profile-"));
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, "--autoplay-policy=no-user-gesture-required",
+  "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", `--window-size=${kWidth},${kHeight}`];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+  defaultViewport: { width: kWidth, height: kHeight, deviceScaleFactor: 1 } });
+
+// Mean difference per channel of two PNGs of one size, worked out in the page's 2D canvas.
+async function compareImages(page, a, b) {
+  const load = (file) => "data:image/png;base64," + fs.readFileSync(file).toString("base64");
+  return page.evaluate(async (srcA, srcB) => {
+    const pixels = async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      return { w: image.width, h: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
+    };
+    const [x, y] = [await pixels(srcA), await pixels(srcB)];
+    if (x.w !== y.w || x.h !== y.h) return { sameSize: false, mean: 255 };
+    let sum = 0;
+    for (let i = 0; i < x.data.length; i += 4)
+      sum += Math.abs(x.data[i] - y.data[i]) + Math.abs(x.data[i + 1] - y.data[i + 1]) + Math.abs(x.data[i + 2] - y.data[i + 2]);
+    return { sameSize: true, mean: sum / (x.w * x.h * 3) };
+  }, load(a), load(b));
+}
+
+// Keys whose values differ between the two by nature, and why.
+const kExpectedDifferences = {};
+
+const page = await browser.newPage();
+const consoleErrors = [];
+page.on("console", (message) => { if (message.type() === "error") consoleErrors.push(message.text()); });
+page.on("pageerror", (error) => consoleErrors.push(String(error)));
+const summary = { runs: {} };
+try {
+  for (const run of runs) {
+    const query = new URLSearchParams({ frames: String(run.frames), seed: String(kSeed), input: run.script.join(";") });
+    const started = Date.now();
+    await page.goto(`${origin}/?${query}`, { waitUntil: "load" });
+    await page.waitForFunction(() => window.lanehop && window.lanehop.exitCode !== null,
+      { timeout: 30000 + run.frames * 40, polling: 100 });
+    // The last save reaches IndexedDB before the page goes.
+    await page.waitForFunction(() => !Module._lh_web_sync_pending(), { timeout: 10000, polling: 50 });
+    const result = await page.evaluate(() => ({ code: window.lanehop.exitCode, state: window.lanehop.state(),
+      firstFrameMs: window.lanehop.firstFrameMs, errors: window.lanehop.errors, save: window.lanehop.savedBytes() }));
+    const seconds = (Date.now() - started) / 1000;
+    const shot = path.join(outDir, `${run.name}-web.png`);
+    await page.screenshot({ path: shot });
+    fs.writeFileSync(path.join(outDir, `${run.name}-web.json`), JSON.stringify(result.state, null, 2) + "\n");
+
+    const desktop = native[run.name].state;
+    check(result.code === 0, `${run.name}: the run ends with code 0 (${result.code})`);
+    check(result.state !== null, `${run.name}: a state report`);
+    if (!result.state) continue;
+    check(result.firstFrameMs !== null && result.firstFrameMs < kFirstFrameLimitMs,
+      `${run.name}: first frame ${result.firstFrameMs} ms after the page started loading (< ${kFirstFrameLimitMs})`);
+    const differing = Object.keys({ ...desktop, ...result.state })
+      .filter((key) => JSON.stringify(desktop[key]) !== JSON.stringify(result.state[key]));
+    const unexplained = differing.filter((key) => !(key in kExpectedDifferences));
+    check(unexplained.length === 0, `${run.name}: the state report matches the desktop's` +
+      (unexplained.length ? ` except ${unexplained.map((k) => `${k} (web ${JSON.stringify(result.state[k])}, desktop ${JSON.stringify(desktop[k])})`).join(", ")}` : ""));
+    const comparison = await compareImages(page, shot, native[run.name].shot);
+    check(comparison.sameSize && comparison.mean <= kMeanTolerance,
+      `${run.name}: the screenshot is the desktop's within ${kMeanTolerance} (mean difference ${comparison.mean.toFixed(2)})`);
+    summary.runs[run.name] = { seconds, firstFrameMs: result.firstFrameMs, meanDifference: comparison.mean, differing,
+      stage: result.state.stage, screens: result.state.screens, score: result.state.score, highScore: result.state.highScore };
+
+    if (run.name === "menu") check(result.state.screens.includes("MainMenu"), "menu: the main menu shows");
+    if (run.name === "play")
+      check(!["STAGE_INIT", "STAGE_END"].includes(result.state.stage) && result.state.screens.includes("HUD"),
+        `play: Play starts a run (stage ${result.state.stage}, screens ${result.state.screens})`);
+    if (run.name === "full") check(result.state.stage === "STAGE_END", `full: the run ends (stage ${result.state.stage})`);
+    if (run.name === "reload") {
+      check(result.state.highScore === native.full.state.highScore && result.state.highScore > 0,
+        `reload: the high score ${result.state.highScore} survives the reload`);
+      check(result.save !== null && Buffer.from(result.save).equals(nativeSave),
+        "reload: the browser's player.fun is byte for byte the desktop's");
+    }
+    // The only error line either side has is the first start's missing save; the data
+    // directories' names differ.
+    const lines = (list) => (list || []).map((line) => line.replace(/ in \S*\/player\.fun/, " in <data>/player.fun"));
+    check(JSON.stringify(lines(result.state.errors)) === JSON.stringify(lines(desktop.errors)),
+      `${run.name}: the same error lines as the desktop (${JSON.stringify(result.state.errors)})`);
+  }
+  check(consoleErrors.filter((line) => !/Loading failed file not found/.test(line)).length === 0,
+    `no error lines in the browser's console${consoleErrors.length ? ": " + JSON.stringify(consoleErrors) : ""}`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+const sizes = Object.fromEntries(["lanehop.wasm", "lanehop.data", "lanehop.js", "index.html", "page.js", "page.css"]
+  .map((name) => [name, fs.existsSync(path.join(webDir, name)) ? fs.statSync(path.join(webDir, name)).size : null]));
+summary.sizes = sizes;
+fs.writeFileSync(path.join(outDir, "summary.json"), JSON.stringify(summary, null, 2) + "\n");
+console.log(`screenshots and reports in ${outDir}`);
+console.log(`${checks - failures.length} passed, ${failures.length} failed`);
+process.exit(failures.length ? 1 : 0);
