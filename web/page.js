@@ -157,12 +157,13 @@
     Module._free(ptr);
     var ok = answer.slice(0, 3) === "ok ";
     message.textContent = answer.slice(3);
-    if (!ok) return;
+    if (!ok) return answer;
     var wait = setInterval(function () {
       if (Module._lh_web_sync_pending()) return;
       clearInterval(wait);
       location.reload();
     }, 100);
+    return answer;
   }
   report.importSave = importSave;
 })();

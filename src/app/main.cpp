@@ -15,6 +15,7 @@
 
 #include "app/Game.h"
 #include "app/SaveImport.h"
+#include "gameflow/GameManager.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -70,10 +71,15 @@ void StartGame(const std::string& storageProblem) {
 
 extern "C" {
 
-// The page hid (another tab, the phone locked): the game pauses as on a lost window focus.
+// The page hid (another tab, the phone locked, the tab closing): the game pauses as on a lost
+// window focus, and the progress is saved as closing the desktop's window saves it. A page
+// may never come back: a browser closes hidden tabs without asking, and the end of a run
+// (a new best, the cash earned) is otherwise saved only when the next screen opens.
 EMSCRIPTEN_KEEPALIVE void lh_web_pause() {
   lh::World* world = lh::World::Current();
-  if (world && !world->Paused()) world->GetInput().PressButton("Pause");
+  if (!world) return;
+  if (!world->Paused()) world->GetInput().PressButton("Pause");
+  if (GameManager* manager = world->FindFirst<GameManager>()) manager->SavePlayer();
 }
 
 // Whether the Settings screen shows (the page offers Export and Import then).

@@ -35,7 +35,10 @@ const runs = [
   { name: "menu", frames: 90, script: [] },
   { name: "play", frames: 600, script: ["10 click Canvas/MainMenu/Play"] },
   { name: "full", frames: 3600, script: ["10 click Canvas/MainMenu/Play"] },
-  { name: "reload", frames: 30, script: [] },
+  // Lost, then back to the main menu, which saves the new best.
+  { name: "back", frames: 1600, script: ["10 click Canvas/MainMenu/Play", "1500 click Canvas/EndMenu/Panel/MainMenu"] },
+  // A new page: the high score a run starts with is the one the browser kept.
+  { name: "reload", frames: 120, script: ["10 click Canvas/MainMenu/Play"] },
 ];
 const kSeed = 1;
 
@@ -59,9 +62,9 @@ for (const run of runs) {
     "--input", script, "--state-out", state, "--data-dir", nativeData, "--screenshot", shot,
     "--window", `${kWidth}x${kHeight}`], { encoding: "utf8" });
   if (result.status !== 0) throw new Error(`desktop run ${run.name} failed: ${result.stderr}`);
-  native[run.name] = { state: JSON.parse(fs.readFileSync(state, "utf8")), shot };
+  native[run.name] = { state: JSON.parse(fs.readFileSync(state, "utf8")), shot,
+    save: fs.readFileSync(path.join(nativeData, "player.fun")) };
 }
-const nativeSave = fs.readFileSync(path.join(nativeData, "player.fun"));
 fs.rmSync(nativeData, { recursive: true, force: true });
 
 // --- A local server for the page ---------------------------------------------------------------
@@ -146,7 +149,10 @@ try {
     await page.screenshot({ path: shot });
     fs.writeFileSync(path.join(outDir, `${run.name}-web.json`), JSON.stringify(result.state, null, 2) + "\n");
 
-    const desktop = native[run.name].state;
+    // The data directories' names differ in the error lines that name the save.
+    const lines = (list) => (list || []).map((line) => line.replace(/ in \S*\/player\.fun/, " in <data>/player.fun"));
+    const desktop = { ...native[run.name].state, errors: lines(native[run.name].state.errors) };
+    if (result.state) result.state.errors = lines(result.state.errors);
     check(result.code === 0, `${run.name}: the run ends with code 0 (${result.code})`);
     check(result.state !== null, `${run.name}: a state report`);
     if (!result.state) continue;
@@ -168,18 +174,39 @@ try {
       check(!["STAGE_INIT", "STAGE_END"].includes(result.state.stage) && result.state.screens.includes("HUD"),
         `play: Play starts a run (stage ${result.state.stage}, screens ${result.state.screens})`);
     if (run.name === "full") check(result.state.stage === "STAGE_END", `full: the run ends (stage ${result.state.stage})`);
-    if (run.name === "reload") {
-      check(result.state.highScore === native.full.state.highScore && result.state.highScore > 0,
-        `reload: the high score ${result.state.highScore} survives the reload`);
-      check(result.save !== null && Buffer.from(result.save).equals(nativeSave),
-        "reload: the browser's player.fun is byte for byte the desktop's");
-    }
-    // The only error line either side has is the first start's missing save; the data
-    // directories' names differ.
-    const lines = (list) => (list || []).map((line) => line.replace(/ in \S*\/player\.fun/, " in <data>/player.fun"));
-    check(JSON.stringify(lines(result.state.errors)) === JSON.stringify(lines(desktop.errors)),
-      `${run.name}: the same error lines as the desktop (${JSON.stringify(result.state.errors)})`);
+    // A page that found no save would start a new one and say so.
+    if (run.name === "reload")
+      check(result.state.errors.length === 0 && result.state.highScore === native.back.state.highScore &&
+        result.state.highScore > 0, `reload: the save survives the reload (high score ${result.state.highScore})`);
+    check(result.save !== null && Buffer.from(result.save).equals(native[run.name].save),
+      `${run.name}: the browser's player.fun is byte for byte the desktop's`);
+    check(result.state.errors.every((line) => /^Loading failed file not found/.test(line)),
+      `${run.name}: no error lines but a first start's missing save (${JSON.stringify(result.state.errors)})`);
   }
+  // Import: a file the game cannot read is refused and the save kept; a real save is taken, and
+  // the page starts again with it (the desktop's save from before any run: no high score).
+  await page.goto(`${origin}/?frames=1&input=`, { waitUntil: "load" });
+  await page.waitForFunction(() => window.lanehop && window.lanehop.exitCode !== null, { timeout: 30000, polling: 100 });
+  const before = await page.evaluate(() => window.lanehop.savedBytes());
+  const refused = await page.evaluate(() => window.lanehop.importSave(new Uint8Array([1, 2, 3, 4])));
+  const after = await page.evaluate(() => window.lanehop.savedBytes());
+  check(/^no .*your save is kept/.test(refused) && JSON.stringify(before) === JSON.stringify(after),
+    `import: a damaged file is refused and the save kept (${refused})`);
+  const reloaded = page.waitForNavigation({ waitUntil: "load" });
+  const taken = await page.evaluate((bytes) => window.lanehop.importSave(new Uint8Array(bytes)), Array.from(native.menu.save));
+  await reloaded;
+  await page.waitForFunction(() => window.lanehop && window.lanehop.exitCode !== null, { timeout: 60000, polling: 100 });
+  const imported = await page.evaluate(() => window.lanehop.savedBytes());
+  check(/^ok /.test(taken) && imported !== null && Buffer.from(imported).equals(native.menu.save) &&
+    !Buffer.from(before).equals(native.menu.save), `import: a save is taken and the game starts again with it (${taken})`);
+
+  // A person's first sight: the page without a script waits for a tap, over the menu.
+  await page.goto(`${origin}/`, { waitUntil: "load" });
+  await page.waitForFunction(() => window.lanehop.firstFrameMs !== null, { timeout: 30000, polling: 100 });
+  await page.screenshot({ path: path.join(outDir, "start-web.png") });
+  check(await page.evaluate(() => !document.getElementById("start").classList.contains("hidden")),
+    "start: the page asks for a tap before sound");
+
   check(consoleErrors.filter((line) => !/Loading failed file not found/.test(line)).length === 0,
     `no error lines in the browser's console${consoleErrors.length ? ": " + JSON.stringify(consoleErrors) : ""}`);
 } finally {
