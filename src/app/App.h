@@ -1,5 +1,6 @@
-// The program: the desktop loop (window, real time step, sound) and the headless loop
-// (no window, no sound, fixed time step, as fast as the CPU allows).
+// The program: sets the game up and runs its platform loop, the desktop's (a window, sound,
+// frames paced to the display) or the headless one (no window, no sound, as fast as the CPU
+// allows). Both drive the same Game::Frame.
 #pragma once
 
 #include "app/Options.h"

@@ -22,6 +22,8 @@ struct Options {
   bool autoplay = false;
   std::string stateOut;            // JSON state report at exit
   std::string screenshot;          // PNG of the last frame
+  std::string record;              // write the run's replay here at exit
+  std::string replay;              // play this replay back
   bool verbose = false;            // the log on the terminal too (it always goes to lanehop.log)
   bool software = false;           // software rendering on the desktop
   bool fullscreen = false;

@@ -1,6 +1,7 @@
 #include "app/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "platform/KeyBindings.h"
@@ -50,6 +51,9 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
     } else if (ok && verb == "click") {
       e.kind = Event::Kind::Click;
       ok = static_cast<bool>(words >> e.name);
+    } else if (ok && verb == "slide") {
+      e.kind = Event::Kind::Slide;
+      ok = static_cast<bool>(words >> e.name >> e.value) && std::isfinite(e.value);
     } else if (ok && verb == "key") {
       // The rest of the line: SDL key names may have spaces ("Left Shift").
       e.kind = Event::Kind::Key;
@@ -66,8 +70,9 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
     }
     std::string extra;
     if (!ok || (words >> extra)) {
-      error = Concat(name, " line ", number,
-                     ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH | key NAME");
+      error = Concat(
+          name, " line ", number,
+          ": expected FRAME press NAME | release 0-2 | axis NAME VALUE | click PATH | slide PATH VALUE | key NAME");
       return false;
     }
     events_.push_back(std::move(e));
@@ -75,6 +80,30 @@ bool ScriptedInput::Parse(const std::string& text, const std::string& name, std:
   std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
   return true;
 }
+
+namespace {
+
+// The object at a path from a root ("Canvas/MainMenu/Play") that has a T; the first root of
+// that name that has one.
+SceneObject* Find(World& world, std::string_view path) {
+  std::vector<SceneObject*> roots;
+  world.Roots(roots);
+  std::string_view first = path.substr(0, path.find('/'));
+  SceneObject* found = nullptr;
+  for (SceneObject* root : roots) {
+    if (root->Name() != first) continue;
+    SceneObject* target = root;
+    if (first.size() < path.size()) {
+      Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
+      target = t ? &t->Object() : nullptr;
+    }
+    if (target && (target->GetComponent<Button>() || target->GetComponent<Slider>())) return target;
+    if (target && !found) found = target;
+  }
+  return found;
+}
+
+}  // namespace
 
 void ScriptedInput::Apply(int64_t frame, World& world) {
   Input& input = world.GetInput();
@@ -86,27 +115,24 @@ void ScriptedInput::Apply(int64_t frame, World& world) {
       case Event::Kind::Release: input.ReleaseMouseButton(static_cast<int>(e.value)); break;
       case Event::Kind::Axis: input.SetAxis(e.name, e.value); break;
       case Event::Kind::Key: ApplyKey(e.name, input); break;
-      case Event::Kind::Click: {
-        std::vector<SceneObject*> roots;
-        world.Roots(roots);
-        std::string_view path = e.name;
-        std::string_view first = path.substr(0, path.find('/'));
-        Button* button = nullptr;
-        for (SceneObject* root : roots) {
-          if (root->Name() != first) continue;
-          SceneObject* target = root;
-          if (first.size() < path.size()) {
-            Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
-            target = t ? &t->Object() : nullptr;
-          }
-          if (target && (button = target->GetComponent<Button>())) break;
-        }
-        if (!button)
-          Log::Error(Concat(source_, " line ", e.line, ": no button at ", e.name));
-        else if (!button->IsLive() || !button->interactable)
-          Log::Info(Concat(source_, " line ", e.line, ": the button at ", e.name, " cannot be clicked now"));
-        else
+      case Event::Kind::Click:
+      case Event::Kind::Slide: {
+        SceneObject* target = Find(world, e.name);
+        Button* button = target && e.kind == Event::Kind::Click ? target->GetComponent<Button>() : nullptr;
+        Slider* slider = target && e.kind == Event::Kind::Slide ? target->GetComponent<Slider>() : nullptr;
+        if (!button && !slider) {
+          Log::Error(Concat(source_, " line ", e.line, ": no ", e.kind == Event::Kind::Click ? "button" : "slider",
+                            " at ", e.name));
+        } else if (button ? !button->IsLive() || !button->interactable : !slider->IsLive() || !slider->interactable) {
+          Log::Info(Concat(source_, " line ", e.line, button ? ": the button at " : ": the slider at ", e.name,
+                           button ? " cannot be clicked now" : " cannot be moved now"));
+        } else if (button) {
+          input.NoteClick(*target);
           button->Click();
+        } else {
+          slider->SetValue(e.value);
+          input.NoteSlide(*target, slider->Value());
+        }
         break;
       }
     }

@@ -6,6 +6,7 @@
 //   45 release 0           a mouse button released this frame
 //   50 axis Vertical -1    an axis value (held until changed)
 //   60 click Canvas/MainMenu/Play   a click on the button at that object path
+//   65 slide Canvas/Settings/Volume 0.4   the slider at that path set to a value
 //   70 key Escape          a keyboard key by its SDL name ("Space", "Left Shift"), doing what
 //                          the key table gives it (Escape presses "Pause")
 #pragma once
@@ -35,7 +36,7 @@ class ScriptedInput {
  private:
   struct Event {
     int64_t frame;
-    enum class Kind { Press, Release, Axis, Click, Key } kind;
+    enum class Kind { Press, Release, Axis, Click, Slide, Key } kind;
     std::string name;
     float value;
     int line;

@@ -19,15 +19,18 @@ float Input::Axis(std::string_view name) const {
 }
 
 void Input::PressButton(std::string_view name) {
+  if (recorder_) recorder_->Pressed(name);
   if (std::find(pendingButtons_.begin(), pendingButtons_.end(), name) == pendingButtons_.end())
     pendingButtons_.emplace_back(name);
 }
 
 void Input::ReleaseMouseButton(int button) {
+  if (recorder_ && button >= 0 && button < kMouseButtons) recorder_->Released(button);
   if (button >= 0 && button < kMouseButtons) pendingMouseUp_[button] = true;
 }
 
 void Input::SetAxis(std::string_view name, float value) {
+  if (recorder_) recorder_->AxisSet(name, value);
   value = std::clamp(value, -1.0f, 1.0f);
   for (auto& [axis, v] : axes_) {
     if (axis == name) {

@@ -17,12 +17,14 @@ SceneObject* ControlAt(const UiLayout& layout, glm::vec2 at) {
 }
 
 // A slider under a press follows the pointer across its width.
-void Drag(SceneObject* object, glm::vec2 at, const UiLayout& layout) {
+void Drag(SceneObject* object, glm::vec2 at, const UiLayout& layout, Input& input) {
   Slider* slider = object ? object->GetComponent<Slider>() : nullptr;
   const UiNode* node = object ? layout.NodeOf(*object) : nullptr;
   if (!slider || !node || node->box.Size().x <= 0.0f) return;
   float t = std::clamp((at.x - node->box.min.x) / node->box.Size().x, 0.0f, 1.0f);
+  float before = slider->Value();
   slider->SetValue(slider->MinValue() + t * (slider->MaxValue() - slider->MinValue()));
+  if (slider->Value() != before) input.NoteSlide(*object, slider->Value());
 }
 
 }  // namespace
@@ -65,29 +67,32 @@ PointerRouter::Fate PointerRouter::End(Gesture& g) {
   return fate;
 }
 
-void PointerRouter::ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout) {
+void PointerRouter::ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout, Input& input) {
   SceneObject* control = g.control.Get();
   if (!control || ControlAt(layout, at) != control) return;
-  if (Button* button = control->GetComponent<Button>()) button->Click();
+  if (Button* button = control->GetComponent<Button>()) {
+    input.NoteClick(*control);
+    button->Click();
+  }
 }
 
 bool PointerRouter::HandleMouse(const PointerEvent& e, const UiLayout& layout, Input& input) {
   hovered_ = ControlAt(layout, e.at);
   if (e.phase == PointerEvent::Phase::Move) {
-    if (mouse_[kPrimary].active) Drag(mouse_[kPrimary].control.Get(), e.at, layout);
+    if (mouse_[kPrimary].active) Drag(mouse_[kPrimary].control.Get(), e.at, layout, input);
     return false;
   }
   if (e.id != kPrimary && e.id != kSecondary) return false;  // other buttons are not the game's
   Gesture& g = mouse_[e.id];
   if (e.phase == PointerEvent::Phase::Down) {
     Begin(g, e.at, e.timeMs, layout);
-    if (e.id == kPrimary) Drag(g.control.Get(), e.at, layout);
+    if (e.id == kPrimary) Drag(g.control.Get(), e.at, layout, input);
     return false;
   }
   Gesture ended = g;
   if (Fate fate = End(g); fate != Fate::Live) return fate == Fate::Swallowed;
   if (ended.onControl) {
-    if (e.id == kPrimary) ClickIfOver(ended, e.at, layout);
+    if (e.id == kPrimary) ClickIfOver(ended, e.at, layout, input);
   } else {
     input.ReleaseMouseButton(e.id == kPrimary ? 0 : 1);
   }
@@ -112,14 +117,14 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
       if (fingers_.empty()) {
         Begin(touch_, e.at, e.timeMs, layout);
         mostFingers_ = 0;
-        Drag(touch_.control.Get(), e.at, layout);
+        Drag(touch_.control.Get(), e.at, layout, input);
       }
       fingers_.push_back(e.id);
       mostFingers_ = std::max(mostFingers_, fingers_.size());
       return false;
     case PointerEvent::Phase::Move:
       if (finger == fingers_.end()) return false;
-      if (mostFingers_ == 1 && touch_.active) Drag(touch_.control.Get(), e.at, layout);
+      if (mostFingers_ == 1 && touch_.active) Drag(touch_.control.Get(), e.at, layout, input);
       Swipe(touch_, e, input);
       return false;
     case PointerEvent::Phase::Up:
@@ -137,7 +142,7 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
     bool quick = e.timeMs - ended.startMs <= kTwoFingerTapMs;
     if (!ended.onControl && quick) input.ReleaseMouseButton(1);
   } else if (ended.onControl) {
-    ClickIfOver(ended, e.at, layout);
+    ClickIfOver(ended, e.at, layout, input);
   } else {
     input.ReleaseMouseButton(0);
   }

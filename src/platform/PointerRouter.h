@@ -82,7 +82,7 @@ class PointerRouter {
   void Begin(Gesture& g, glm::vec2 at, uint32_t timeMs, const UiLayout& layout);
   // Ends a gesture; only a live one has an effect.
   Fate End(Gesture& g);
-  void ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout);
+  void ClickIfOver(const Gesture& g, glm::vec2 at, const UiLayout& layout, Input& input);
   bool HandleMouse(const PointerEvent& e, const UiLayout& layout, Input& input);
   bool HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input);
   // Whether the touch gesture, its finger now at the event's place, has just become a swipe

@@ -150,6 +150,10 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (watching_ && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                      e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP ||
+                      e.type == SDL_CONTROLLERBUTTONDOWN))
+      continue;
     switch (e.type) {
       case SDL_QUIT:
         closeRequested_ = true;
@@ -159,7 +163,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           focused_ = false;
           in.router.CancelGestures();  // its release may never come, or come elsewhere
           // A press on a paused game would play on; the game decides whether it pauses.
-          if (!world.Paused()) game.PressButton("Pause");
+          if (!world.Paused() && !watching_) game.PressButton("Pause");
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           focused_ = true;
         }
@@ -170,6 +174,10 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
         if (key == SDLK_F11) {
           bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          break;
+        }
+        if (watching_) {
+          if (key == SDLK_ESCAPE) closeRequested_ = true;
           break;
         }
         ApplyKey(SDL_GetKeyName(key), game);
@@ -228,7 +236,7 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
       if (std::abs(stick) > kStickDeadZone) axis = stick;
     }
   }
-  game.SetAxis("Vertical", axis);
+  if (!watching_) game.SetAxis("Vertical", axis);
   painter_->SetPointerState(in.router.Hovered(), in.router.Pressed());
 }
 

@@ -47,6 +47,10 @@ class Desktop {
   // The frame as drawn, before Present.
   bool SaveScreenshot(const std::string& path, std::string* error);
 
+  // While watching (a replay plays), the player's keys, pointer and controller reach nothing:
+  // the window still closes, F11 still switches fullscreen, and Escape ends the watching.
+  void SetWatching(bool on) { watching_ = on; }
+
   bool CloseRequested() const { return closeRequested_; }
   // The window has the keyboard focus (true until it is first lost).
   bool Focused() const { return focused_; }
@@ -61,6 +65,7 @@ class Desktop {
   std::unique_ptr<Input> input_;
   bool closeRequested_ = false;
   bool focused_ = true;
+  bool watching_ = false;
 };
 
 // The per-user directory for saved progress (created if missing); empty with `error` set

@@ -1,0 +1,434 @@
+#include "app/Game.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "app/DemoBehaviours.h"
+#include "app/StateReport.h"
+#include "gameflow/GameClasses.h"
+#include "gameflow/GameManager.h"
+#include "platform/LevelLoader.h"
+#include "platform/LevelSwitch.h"
+#include "platform/Log.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "platform/sdl/AudioBackend.h"
+#include "platform/sdl/Desktop.h"
+
+#ifndef LH_DEFAULT_ASSETS
+#define LH_DEFAULT_ASSETS "assets"
+#endif
+
+namespace lh::app {
+namespace {
+
+std::string AssetRoot(const Options& o) {
+  if (!o.assets.empty()) return o.assets;
+  if (Storage::Exists(LH_DEFAULT_ASSETS)) return LH_DEFAULT_ASSETS;
+  return "assets";
+}
+
+// The game's level, never a stand-in: a missing level.json is an error, not the demo.
+std::string LevelPath(const Options& o, const std::string& assets) {
+  return o.level.empty() ? assets + "/level.json" : o.level;
+}
+
+std::string DataDirectory(const Options& o, std::string& problem) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  std::string error;
+  std::string dir = sdl::UserDataDirectory(&error);
+  if (dir.empty()) {
+    problem = Concat("No per-user data directory (", error, "); saving in the current directory");
+    return ".";
+  }
+  return dir;
+}
+
+// What is wrong with writing the run's output (report, screenshot) to `path`, or nothing:
+// only a regular file is replaced, or a new one made, never a device, FIFO or directory.
+std::string OutputProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0)
+    return S_ISREG(st.st_mode) ? "" : "not a regular file; give a new path or a regular file to replace";
+  if (errno != ENOENT) return std::strerror(errno);
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "its directory does not exist";
+  return "";
+}
+
+// An error that stops the program, or fails its run: logged, and on the terminal even when
+// the log is not.
+void Stop(std::string_view line, bool alreadyLogged = false) {
+  if (!alreadyLogged) Log::Error(line);
+  if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The save file in a data directory (the save system's name for it).
+std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
+
+// How long after a run ends its replay is kept: the death's slow motion and the end screen's
+// fade in are in it, a quick press of play again is not lost.
+constexpr int64_t kShelveDelaySteps = 60;
+
+// Progress is saved before a level is left, so the new level reads it back whole.
+void SaveBeforeLeaving(World& world) {
+  if (GameManager* gm = world.FindFirst<GameManager>()) gm->SavePlayer();
+}
+
+}  // namespace
+
+// The log of this run: lanehop.log in the data directory, the terminal only when asked (or
+// when there is no file to write); restored when the run ends.
+class RunLog {
+ public:
+  RunLog(const std::string& dataDir, bool verbose) : previousEcho_(Log::Echo()) {
+    std::string error;
+    bool file = Log::OpenFile(dataDir + "/lanehop.log", &error);
+    Log::SetEcho(verbose || !file);
+    if (!file) Log::Error(Concat("No log file (", error, "): the log goes to the terminal"));
+    // The report names the data directory "<data>": where a run kept its files is not what
+    // happened in it, and a replay, played elsewhere, reports the same lines.
+    std::string prefix = dataDir == "." ? "" : dataDir + "/";
+    sink_ = Log::AddSink([this, prefix](LogLevel level, std::string_view line) {
+      if (level != LogLevel::Error) return;
+      if (prefix.empty() || line.find(prefix) == std::string_view::npos) return errors_.Add(line);
+      std::string text(line);
+      for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 7))
+        text.replace(at, prefix.size(), "<data>/");
+      errors_.Add(text);
+    });
+  }
+  ~RunLog() {
+    Log::RemoveSink(sink_);
+    Log::CloseFile();
+    Log::SetEcho(previousEcho_);
+  }
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  const ErrorLines& Errors() const { return errors_; }
+
+ private:
+  ErrorLines errors_;
+  int sink_ = 0;
+  bool previousEcho_;
+};
+
+Game::Game(const Options& options) : options_(options) {}
+
+Game::~Game() = default;
+
+Game::TempDir::~TempDir() {
+  if (path.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::unique_ptr<Game> Game::Start(const Options& options, int& exitCode) {
+  std::unique_ptr<Game> game(new Game(options));
+  exitCode = game->Setup();
+  if (exitCode != 0 && !game->over_) return nullptr;
+  return game;
+}
+
+int Game::Setup() {
+  launched_ = sdl::Seconds();
+  if (!options_.replay.empty())
+    if (int code = SetupReplay(); code != 0) return code;
+  std::string dataProblem;
+  if (dataDir_.empty()) dataDir_ = DataDirectory(options_, dataProblem);
+  const std::string& dataDir = dataDir_;
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir, ignored);  // Storage says so if this failed
+  runLog_ = std::make_unique<RunLog>(dataDir, options_.verbose);
+  if (!dataProblem.empty()) Log::Error(dataProblem);
+  if (replaying_) Log::Info(Concat("Playing the replay ", options_.replay, " in ", dataDir));
+
+  // Files named on the command line: refused before anything runs, with the reason.
+  if (!options_.assets.empty()) {
+    struct stat st {};
+    bool found = ::stat(options_.assets.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      Stop(Concat("--assets ", options_.assets, ": ", found ? "not a directory" : std::strerror(errno)));
+      return 2;
+    }
+  }
+  for (auto [option, path] :
+       {std::pair{"--state-out", &options_.stateOut}, std::pair{"--screenshot", &options_.screenshot},
+        std::pair{"--record", &options_.record}}) {
+    if (path->empty()) continue;
+    if (std::string problem = OutputProblem(*path); !problem.empty()) {
+      Stop(Concat(option, " ", *path, ": ", problem));
+      return 2;
+    }
+  }
+
+  RegisterGameClasses();
+  RegisterDemoClasses();
+
+  if (!options_.inputFile.empty()) {
+    std::string error;
+    if (!script_.Load(options_.inputFile, error)) {
+      Stop(error);
+      return 2;
+    }
+  }
+
+  // What a recording starts from: the save this run reads as it begins.
+  if (!replaying_) {
+    ReadResult save = Storage::ReadFile(SaveFile(dataDir), ReplayStart::kMaxSaveBytes);
+    if (save)
+      start_.save = std::move(save.bytes);
+    else if (save.status != ReadStatus::Missing)
+      Log::Error(Concat("A replay of this run will start without its save: ", save.error));
+  }
+
+  world_ = std::make_unique<World>();
+  uint64_t seed = options_.seed ? *options_.seed
+                  : options_.headless
+                      ? 1
+                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  world_->GetRandom().Seed(seed);
+  world_->GetStorage().SetDataDirectory(dataDir);
+  // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
+  if (!world_->GetStorage().Writable())
+    std::fprintf(stderr, "lanehop: %s\n", world_->GetStorage().ReadOnlyReason().c_str());
+  assets_ = AssetRoot(options_);
+  world_->GetAssets().SetRoot(assets_);
+  bot_ = std::make_unique<Autoplay>(seed ^ 0xB07);
+  start_.seed = seed;
+  start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
+  const std::string levelPath = replaying_ ? RequestedLevelPath(assets_, start_.level) : LevelPath(options_, assets_);
+  start_.level = ReplayLevel(levelPath);
+  shelving_ = !options_.headless && !replaying_;
+  if (!options_.record.empty() || shelving_) {
+    recorder_ = std::make_unique<ReplayRecorder>();
+    recorder_->Attach(*world_);
+  }
+
+  if (LoadResult level = LevelLoader::LoadFile(*world_, levelPath); !level) {
+    Stop(level.error, /*alreadyLogged=*/true);
+    return 1;
+  }
+  if (options_.headless) return 0;
+
+  sdl::Desktop::Options windowOptions;
+  windowOptions.width = options_.width;
+  windowOptions.height = options_.height;
+  windowOptions.software = options_.software;
+  windowOptions.fullscreen = options_.fullscreen;
+  if (replaying_) windowOptions.title = "Lanehop replay";
+  std::string error;
+  desktop_ = sdl::Desktop::Open(windowOptions, assets_, &error);
+  if (!desktop_) {
+    Stop(Concat("Cannot open the game window: ", error, " (try --headless)"));
+    Fail(1);
+    return 1;
+  }
+  desktop_->SetWatching(replaying_);  // a replay's input is the file's, never the player's
+  audio_ = std::make_unique<sdl::AudioBackend>();
+  audio_->Preload(world_->GetAssets());
+  layout_.Build(*world_);
+  return 0;
+}
+
+// Whether the run is over. Paused steps count: game time stands still in a pause, and a run
+// paused for good must still end.
+bool Game::LimitReached() const {
+  if (options_.frames && steps_ >= *options_.frames) return true;
+  if (options_.seconds && stepped_ + 1e-9 >= *options_.seconds) return true;
+  return world_->QuitRequested();
+}
+
+bool Game::Step(float dt) {
+  ++steps_;
+  if (recorder_) recorder_->SetStep(steps_);
+  script_.Apply(steps_, *world_);
+  if (options_.autoplay) bot_->Play(*world_);
+  world_->Step(dt);  // a paused world only runs its pause screen
+  stepped_ += dt;
+  // What comes in before the next step (the window's events) is that step's.
+  if (recorder_) recorder_->SetStep(steps_ + 1);
+  LevelSwitch switched = SwitchLevel(world_, SaveBeforeLeaving);
+  if (switched == LevelSwitch::kLost) {
+    Stop("No level left to run");
+    Fail(1);
+    return false;
+  }
+  if (switched == LevelSwitch::kSwitched) {
+    if (audio_) audio_->Preload(world_->GetAssets());
+    if (recorder_) recorder_->Attach(*world_);
+  }
+  if (shelving_) WatchForTheEndScreen();
+  return true;
+}
+
+void Game::WatchForTheEndScreen() {
+  GameManager* gm = world_->FindFirst<GameManager>();
+  bool ended = gm && gm->GameStage() == GameStages::STAGE_END;
+  if (ended && !inEndScreen_) shelveAt_ = steps_ + kShelveDelaySteps;
+  inEndScreen_ = ended;
+  if (shelveAt_ >= 0 && (steps_ >= shelveAt_ || !ended)) ShelveReplay();
+}
+
+void Game::ShelveReplay() {
+  shelveAt_ = -1;
+  ReplayStart start = start_;
+  start.steps = steps_;
+  std::string error;
+  if (auto path = ReplayShelf(dataDir_).Put(recorder_->Text(start), std::time(nullptr), error))
+    Log::Info(Concat("The replay of the run is kept in ", *path));
+  else
+    Log::Error(Concat("The replay of the run is not kept: ", error));
+}
+
+bool Game::WriteRecord() {
+  ReplayStart start = start_;
+  start.steps = steps_;
+  std::string text = recorder_->Text(start);
+  std::string problem = OutputProblem(options_.record);
+  IoResult written =
+      problem.empty()
+          ? Storage::ReplaceAtomically(options_.record, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})
+          : IoResult::Fail(Concat(options_.record, ": ", problem));
+  if (!written) Stop(Concat("Cannot write the replay: ", written.error));
+  return static_cast<bool>(written);
+}
+
+std::string Game::ReplayLevel(const std::string& path) const {
+  std::error_code ec;
+  std::filesystem::path level = std::filesystem::weakly_canonical(path, ec);
+  if (ec) level = std::filesystem::absolute(path, ec);
+  std::filesystem::path root = std::filesystem::weakly_canonical(assets_, ec);
+  std::filesystem::path relative = level.lexically_relative(root);
+  if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
+  return level.string();
+}
+
+int Game::SetupReplay() {
+  for (auto [given, option] :
+       {std::pair{!options_.inputFile.empty(), "--input"}, std::pair{options_.autoplay, "--autoplay"},
+        std::pair{options_.seed.has_value(), "--seed"}, std::pair{!options_.level.empty(), "--level"}}) {
+    if (given) {
+      Stop(Concat("--replay plays the replay's own input, seed and level: leave out ", option));
+      return 2;
+    }
+  }
+  std::string error;
+  if (!LoadReplay(options_.replay, start_, script_, error)) {
+    Stop(error);
+    return 2;
+  }
+  replaying_ = true;
+  options_.seed = start_.seed;
+  options_.dt = start_.dt;
+  if (!options_.frames && !options_.seconds) options_.frames = start_.steps;
+
+  // Its own data directory, seeded with the save the run began from: a replay never writes
+  // over a save that is not its own.
+  if (!options_.dataDir.empty()) {
+    if (Storage::Exists(SaveFile(options_.dataDir))) {
+      Stop(Concat("--data-dir ", options_.dataDir,
+                  " holds a save already: a replay starts from the save it recorded; give a new directory"));
+      return 2;
+    }
+    dataDir_ = options_.dataDir;
+  } else {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "lanehop-replay-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      Stop(Concat("No temporary directory for the replay: ", ec ? ec.message() : std::strerror(errno),
+                  " (give one with --data-dir)"));
+      return 2;
+    }
+    dataDir_ = tempDir_.path = pattern;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir_, ignored);
+  if (start_.save) {
+    if (IoResult written = Storage::ReplaceAtomically(SaveFile(dataDir_), *start_.save); !written) {
+      Stop(Concat("Cannot set up the replay's save: ", written.error));
+      return 2;
+    }
+  }
+  return 0;
+}
+
+bool Game::Frame(double now) {
+  if (over_) return false;
+  return options_.headless ? HeadlessFrame() : DesktopFrame(now);
+}
+
+bool Game::HeadlessFrame() {
+  if (LimitReached()) {
+    over_ = true;
+    return false;
+  }
+  ++frames_;
+  return Step(options_.dt);
+}
+
+bool Game::DesktopFrame(double now) {
+  desktop_->PumpEvents(*world_, layout_);
+  if (desktop_->CloseRequested()) {
+    // Closing the window is quitting the game: the progress of the run is saved, as the
+    // quit button does.
+    if (world_->FindFirst<GameManager>()) GameManager::GameQuit();
+    over_ = true;
+    return false;
+  }
+  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due)
+    if (!Step(replaying_ ? start_.dt : FixedStep::kStepSeconds)) return false;
+  ++frames_;
+  audio_->SetPaused(world_->Paused());
+  audio_->SetMuted(!desktop_->Focused());  // no sound from a window in the background
+  audio_->Sync(*world_);                   // the voices of a level left stop here
+  layout_.Build(*world_);
+  desktop_->Draw(*world_, layout_);
+  bool over = LimitReached();
+  std::string error;
+  if (over && !options_.screenshot.empty() && !desktop_->SaveScreenshot(options_.screenshot, &error)) {
+    Stop(Concat("No screenshot: ", error));
+    code_ = 1;
+  }
+  desktop_->Present();
+  if (frames_ == 1)
+    Log::Info(
+        Concat("First frame shown ", static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms after launch"));
+  over_ = over;
+  return !over;
+}
+
+int Game::Finish() {
+  over_ = true;
+  if (recorder_ && shelveAt_ >= 0) ShelveReplay();
+  if (recorder_ && !options_.record.empty() && !WriteRecord()) code_ = 1;
+  if (options_.headless && world_ && code_ == 0 && !options_.screenshot.empty()) {
+    std::string error;
+    if (!sdl::SaveOffscreenScreenshot(*world_, assets_, options_.width, options_.height, options_.screenshot, &error)) {
+      Stop(Concat("No screenshot: ", error));
+      code_ = 1;
+    }
+  }
+  if (options_.stateOut.empty() || !world_) return code_;
+  std::string text = StateReport(*world_, steps_, runLog_->Errors());
+  std::string problem = OutputProblem(options_.stateOut);
+  IoResult written =
+      problem.empty()
+          ? Storage::ReplaceAtomically(options_.stateOut, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})
+          : IoResult::Fail(Concat(options_.stateOut, ": ", problem));
+  if (!written) {
+    Stop(Concat("Cannot write the state report: ", written.error));
+    return 1;
+  }
+  return code_;
+}
+
+}  // namespace lh::app

@@ -1,0 +1,113 @@
+// The game as a program runs it: set up from the command line, then driven one frame at a time
+// by a platform loop (the desktop's loop that sleeps to the next frame, a browser's animation
+// frame callback), so every platform runs the same frame.
+//
+// A desktop frame takes the window's events, runs the fixed steps due by the real time (see
+// FixedStep), and draws and presents once. A headless frame is one step of --dt and draws
+// nothing. Scripted input and the bot are applied per step, by step number, so a run under a
+// script is the same run on every machine and at every display rate.
+//
+// Every input the world receives can be recorded (--record, and always in a window, where the
+// end screen of each run keeps the replay of the session so far in the data directory's
+// replays/). A replay (--replay) runs from the save it recorded in a data directory of its
+// own, never the player's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/FixedStep.h"
+#include "app/Options.h"
+#include "app/Replay.h"
+#include "app/ScriptedInput.h"
+#include "platform/UiLayout.h"
+
+namespace lh {
+class World;
+namespace sdl {
+class AudioBackend;
+class Desktop;
+}  // namespace sdl
+}  // namespace lh
+
+namespace lh::app {
+
+class RunLog;
+
+class Game {
+ public:
+  // Sets the game up: the log, the files named on the command line, the level, the window.
+  // Null, with the exit code in `exitCode`, when it cannot start at all; a game whose window
+  // cannot open is returned over, so Finish still writes its report.
+  static std::unique_ptr<Game> Start(const Options& options, int& exitCode);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // One frame at `now` (seconds on a monotonic clock; headless frames ignore it). False once
+  // the run is over (its limits reached, quit, the window closed, an error that stops it):
+  // call Finish then.
+  bool Frame(double now);
+  // Ends the run: the headless screenshot, the state report. Returns the exit code.
+  int Finish();
+
+  bool Headless() const { return options_.headless; }
+  // Fixed steps run so far (headless: frames).
+  int64_t Steps() const { return steps_; }
+
+ private:
+  explicit Game(const Options& options);
+  int Setup();
+  bool HeadlessFrame();
+  bool DesktopFrame(double now);
+  // One fixed step: the step's script lines and bot, the world, a level switch. False when
+  // the run cannot go on.
+  bool Step(float dt);
+  bool LimitReached() const;
+  // The replay's start and its data directory; 0 or the exit code.
+  int SetupReplay();
+  // The level's name in a replay header: relative to the assets directory when it is in it.
+  std::string ReplayLevel(const std::string& path) const;
+  // Keeps the replay of the session so far on the shelf, once a run's end screen has shown.
+  void WatchForTheEndScreen();
+  void ShelveReplay();
+  bool WriteRecord();
+  void Fail(int code) {
+    code_ = code;
+    over_ = true;
+  }
+
+  // A temporary data directory (a replay's), removed when the game is: declared first, so it
+  // goes after everything that writes into it.
+  struct TempDir {
+    std::string path;
+    ~TempDir();
+  } tempDir_;
+  Options options_;
+  std::unique_ptr<RunLog> runLog_;
+  std::string dataDir_;
+  bool replaying_ = false;
+  ReplayStart start_;  // of the replay played, or of the run recorded
+  std::unique_ptr<ReplayRecorder> recorder_;
+  bool shelving_ = false;  // the desktop keeps replays of its runs
+  int64_t shelveAt_ = -1;  // the step after which the run's replay is kept
+  bool inEndScreen_ = false;
+  double launched_ = 0.0;
+  std::string assets_;
+  ScriptedInput script_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Autoplay> bot_;
+  std::unique_ptr<sdl::Desktop> desktop_;
+  std::unique_ptr<sdl::AudioBackend> audio_;
+  UiLayout layout_;
+  FixedStep fixedStep_;
+  int64_t steps_ = 0;
+  double stepped_ = 0.0;  // seconds of the steps run, paused or not
+  int64_t frames_ = 0;    // display frames drawn
+  bool over_ = false;
+  int code_ = 0;
+};
+
+}  // namespace lh::app

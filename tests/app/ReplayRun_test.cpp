@@ -1,0 +1,172 @@
+// Runs of the built game recorded and played back: headless, with the bot, and from a real
+// window under Xvfb. A replay must give the run it recorded, and never touch the save of the
+// data directory it was recorded in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "support/Process.h"
+
+namespace lhtest {
+namespace {
+
+using nlohmann::json;
+
+class ReplayRun : public ::testing::Test {
+ protected:
+  ReplayRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  // Plays `replay` headless in the temporary data directory of its own; its report's text.
+  std::string Replay(const std::string& replay, int expectCode = 0) {
+    std::string report = (scratch / "replayed.json").string();
+    std::filesystem::remove(report);
+    last = RunShell(
+        Quote(LH_APP_BINARY) + " --headless --verbose --replay " + Quote(replay) + " --state-out " + Quote(report),
+        scratch.Path());
+    EXPECT_EQ(last.exitCode, expectCode) << last.err;
+    return ReadFile(report);
+  }
+  // Where the replay said it played.
+  std::string PlayedIn() const {
+    std::smatch m;
+    std::string all = last.out + last.err;
+    return std::regex_search(all, m, std::regex("Playing the replay .* in (\\S+)")) ? m[1].str() : "";
+  }
+
+  ScratchDir scratch;
+  ProcessResult last;
+};
+
+// A minute of play from the main menu: the settings' volume slider, a run of taps, super
+// jumps and key presses with a pause in it, and play again after the run ends.
+std::string AMinuteOfPlay() {
+  std::string script =
+      "10 click Canvas/MainMenu/Settings\n20 slide Canvas/Settings/Volume 0.3\n30 click Canvas/Settings/Back\n"
+      "40 click Canvas/MainMenu/Play\n900 key Escape\n960 key Escape\n";
+  for (int frame = 60; frame < 3600; frame += 37) script += std::to_string(frame) + " release 0\n";
+  for (int frame = 100; frame < 3600; frame += 290) script += std::to_string(frame) + " release 1\n";
+  for (int frame = 150; frame < 3600; frame += 410) script += std::to_string(frame) + " key Down\n";
+  for (int frame = 1200; frame < 3600; frame += 300)
+    script += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  return script;
+}
+
+TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
+  WriteFile(scratch / "minute.txt", AMinuteOfPlay());
+  std::string recorded = (scratch / "minute.replay").string(), report = (scratch / "recorded.json").string();
+  ProcessResult r = RunGame({"--headless", "--frames", "3600", "--input", (scratch / "minute.txt").string(), "--record",
+                             recorded, "--state-out", report},
+                            scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string original = ReadFile(report);
+  json summary = json::parse(original);
+  ASSERT_EQ(summary["frames"], 3600);
+  ASSERT_GT(summary["highScore"].get<int>(), 0) << "the minute played a run";
+  ASSERT_EQ(summary["volume"], 0.30000001192092896);
+  std::string save = ReadFile(scratch / "data/player.fun");
+
+  EXPECT_EQ(Replay(recorded), original);
+  EXPECT_EQ(ReadFile(scratch / "data/player.fun"), save) << "the replay wrote over the save it was recorded beside";
+  std::string playedIn = PlayedIn();
+  ASSERT_FALSE(playedIn.empty()) << last.out << last.err;
+  EXPECT_FALSE(std::filesystem::exists(playedIn)) << "the replay's data directory outlived it";
+}
+
+TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
+  // A first run earns cash and a best score; the second, recorded, starts from that save,
+  // which the replay must start from too (the money multiplier, the best score).
+  WriteFile(scratch / "shop.txt", "10 click Canvas/MainMenu/Play\n");
+  ASSERT_EQ(
+      RunGame({"--headless", "--frames", "1500", "--autoplay", "--input", (scratch / "shop.txt").string()}, scratch)
+          .exitCode,
+      0);
+  std::string recorded = (scratch / "bot.replay").string(), report = (scratch / "recorded.json").string();
+  ProcessResult r = RunGame({"--headless", "--seconds", "40", "--autoplay", "--seed", "5", "--input",
+                             (scratch / "shop.txt").string(), "--record", recorded, "--state-out", report},
+                            scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string header = ReadFile(recorded).substr(0, 200);
+  EXPECT_EQ(header.find("save=-"), std::string::npos) << header;
+  EXPECT_NE(ReadFile(recorded).find(" release 0\n"), std::string::npos) << "the bot's taps are recorded";
+  EXPECT_EQ(Replay(recorded), ReadFile(report));
+}
+
+TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  WriteFile(scratch / "play.txt",
+            "10 click Canvas/MainMenu/Play\n40 release 0\n80 release 0\n100 key Up\n120 release 1\n150 key Down\n"
+            "170 release 0\n");
+  std::string recorded = (scratch / "window.replay").string(), report = (scratch / "window.json").string();
+  // Three seconds of play in a window, at the display's pace; the seed is the clock's.
+  std::string command = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
+                        " --software --data-dir " + Quote((scratch / "data").string()) + " --frames 200 --input " +
+                        Quote((scratch / "play.txt").string()) + " --record " + Quote(recorded) + " --state-out " +
+                        Quote(report);
+  ProcessResult r = RunShell(command, scratch.Path());
+  if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
+    GTEST_SKIP() << "no X server could start: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  json window = json::parse(ReadFile(report));
+  EXPECT_EQ(window["frames"], 200) << "a windowed run counts fixed steps";
+  EXPECT_EQ(window["stage"], "STAGE_1");
+
+  json replayed = json::parse(Replay(recorded), nullptr, false);
+  ASSERT_TRUE(replayed.is_object());
+  for (const char* key : {"score", "cash", "hitPoints", "playerLane", "sceneHash", "frames"})
+    EXPECT_EQ(replayed[key], window[key]) << key;
+}
+
+TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Standing still in the lowest lane, this seed's run ends within twelve seconds.
+  WriteFile(scratch / "play.txt", "10 click Canvas/MainMenu/Play\n");
+  std::string report = (scratch / "window.json").string();
+  std::string command = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
+                        " --software --seed 1 --data-dir " + Quote((scratch / "data").string()) +
+                        " --frames 760 --input " + Quote((scratch / "play.txt").string()) + " --state-out " +
+                        Quote(report);
+  ProcessResult r = RunShell(command, scratch.Path());
+  if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
+    GTEST_SKIP() << "no X server could start: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  json window = json::parse(ReadFile(report));
+  ASSERT_EQ(window["stage"], "STAGE_END");
+
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "data/replays")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].extension(), ".replay");
+  json replayed = json::parse(Replay(kept[0].string()), nullptr, false);
+  ASSERT_TRUE(replayed.is_object());
+  EXPECT_EQ(replayed["stage"], "STAGE_END");
+  for (const char* key : {"score", "cash", "highScore", "gameTime"}) EXPECT_EQ(replayed[key], window[key]) << key;
+}
+
+TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
+  WriteFile(scratch / "script.txt", "10 click Canvas/MainMenu/Play\n");
+  WriteFile(scratch / "cut.replay", "# lanehop replay 1 seed=3 steps=600 dt=0.0166666675 save=AAE");
+  for (const char* file : {"script.txt", "cut.replay", "missing.replay"}) {
+    Replay((scratch / file).string(), 2);
+    EXPECT_NE(last.err.find(file), std::string::npos) << last.err;
+    EXPECT_EQ(std::count(last.err.begin(), last.err.end(), '\n'), 1) << last.err;
+  }
+  // A replay given a data directory with a save in it refuses, and leaves the save alone.
+  std::string recorded = (scratch / "r.replay").string();
+  ASSERT_EQ(
+      RunGame({"--headless", "--frames", "60", "--input", (scratch / "script.txt").string(), "--record", recorded},
+              scratch)
+          .exitCode,
+      0);
+  std::string save = ReadFile(scratch / "data/player.fun");
+  ASSERT_FALSE(save.empty());
+  ProcessResult r = RunGame({"--headless", "--replay", recorded}, scratch);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("holds a save already"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(scratch / "data/player.fun"), save);
+}
+
+}  // namespace
+}  // namespace lhtest
