@@ -1,6 +1,6 @@
 // The page around the game: starts it with the page's options, keeps sound for after the first
 // tap, pauses the game when the page hides or turns to portrait, offers fullscreen and, while
-// the Settings screen shows, Export and Import of the save.
+// the Settings screen shows, Export and Import of the save. Fullscreen is offered on the main menu.
 //
 // Options come from the query string, as on the command line: ?frames=600&seed=3&autoplay.
 // "input" carries a scripted-input text (the --input format, lines separated by newlines or
@@ -104,7 +104,6 @@
   var fullscreen = $("fullscreen");
   var root = document.documentElement;
   var request = root.requestFullscreen || root.webkitRequestFullscreen;
-  if (!request) fullscreen.classList.add("hidden");
   fullscreen.addEventListener("click", function () {
     var done = request.call(root, { navigationUI: "hide" });
     if (done && done.then) {
@@ -117,10 +116,14 @@
   // --- Export and Import, while Settings shows ------------------------------------------------------
   var savebar = $("savebar");
   var message = $("savemessage");
+  var shows = function (screen) {
+    return !!(Module._lh_web_screen_shows && Module.ccall("lh_web_screen_shows", "number", ["string"], [screen]));
+  };
   setInterval(function () {
-    var open = !!(Module._lh_web_settings_open && Module._lh_web_settings_open());
+    var open = shows("Settings");
     if (!open) message.textContent = "";
     savebar.classList.toggle("hidden", !open);
+    fullscreen.classList.toggle("hidden", !request || !shows("MainMenu"));
   }, 250);
 
   $("export").addEventListener("click", function () {

@@ -82,12 +82,14 @@ EMSCRIPTEN_KEEPALIVE void lh_web_pause() {
   if (GameManager* manager = world->FindFirst<GameManager>()) manager->SavePlayer();
 }
 
-// Whether the Settings screen shows (the page offers Export and Import then).
-EMSCRIPTEN_KEEPALIVE int lh_web_settings_open() {
+// Whether the screen of that name (a child of the root "Canvas") shows: the page offers Export
+// and Import while "Settings" does, and its fullscreen button on "MainMenu" only, where it
+// covers nothing of the game's.
+EMSCRIPTEN_KEEPALIVE int lh_web_screen_shows(const char* name) {
   lh::World* world = lh::World::Current();
   lh::SceneObject* canvas = world ? world->Find("Canvas") : nullptr;
-  lh::Transform* settings = canvas ? canvas->GetTransform().Find("Settings") : nullptr;
-  return settings && settings->Object().ActiveInHierarchy() ? 1 : 0;
+  lh::Transform* screen = canvas && name ? canvas->GetTransform().Find(name) : nullptr;
+  return screen && screen->Object().ActiveInHierarchy() ? 1 : 0;
 }
 
 // Checks a save file from the page and puts it in place; a message for the player either way.

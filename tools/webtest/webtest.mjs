@@ -200,6 +200,22 @@ try {
   check(/^ok /.test(taken) && imported !== null && Buffer.from(imported).equals(native.menu.save) &&
     !Buffer.from(before).equals(native.menu.save), `import: a save is taken and the game starts again with it (${taken})`);
 
+  // Settings: the page's Export and Import buttons show with it, and Export finds the save.
+  await page.goto(`${origin}/?frames=60&seed=1&input=${encodeURIComponent("10 click Canvas/MainMenu/Settings")}`,
+    { waitUntil: "load" });
+  await page.waitForFunction(() => window.lanehop && window.lanehop.exitCode !== null, { timeout: 30000, polling: 100 });
+  await page.waitForFunction(() => !document.getElementById("savebar").classList.contains("hidden"),
+    { timeout: 2000, polling: 50 }).catch(() => {});
+  await page.screenshot({ path: path.join(outDir, "settings-web.png") });
+  const bar = await page.evaluate(() => {
+    const shown = !document.getElementById("savebar").classList.contains("hidden");
+    document.getElementById("export").click();
+    return { shown, said: document.getElementById("savemessage").textContent,
+      screens: window.lanehop.state() && window.lanehop.state().screens };
+  });
+  check(bar.shown && bar.said === "Saved as player.fun",
+    `settings: Export and Import show with the Settings screen, and Export finds the save (${JSON.stringify(bar)})`);
+
   // A person's first sight: the page without a script waits for a tap, over the menu.
   await page.goto(`${origin}/`, { waitUntil: "load" });
   await page.waitForFunction(() => window.lanehop.firstFrameMs !== null, { timeout: 30000, polling: 100 });
