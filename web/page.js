@@ -35,6 +35,9 @@
     state: function () {
       try { return JSON.parse(FS.readFile(kStatePath, { encoding: "utf8" })); } catch (e) { return null; }
     },
+    live: function () {
+      return Module._lh_web_live_state ? JSON.parse(UTF8ToString(Module._lh_web_live_state())) : null;
+    },
     savedBytes: function () {
       try { return Array.from(FS.readFile(kSavePath)); } catch (e) { return null; }
     },

@@ -15,6 +15,7 @@
 
 #include "app/Game.h"
 #include "app/SaveImport.h"
+#include "app/StateReport.h"
 #include "gameflow/GameManager.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -107,6 +108,15 @@ EMSCRIPTEN_KEEPALIVE const char* lh_web_import_save(const uint8_t* bytes, int si
   if (result.imported) emscripten_pause_main_loop();
   message = (result.imported ? "ok " : "no ") + result.message;
   return message.c_str();
+}
+
+// The state report of the game as it is now (its "frames" and "errors" left empty: the run's
+// own report, written when it ends, has them), for the page's tests of touch and pausing.
+EMSCRIPTEN_KEEPALIVE const char* lh_web_live_state() {
+  static std::string text;
+  lh::World* world = lh::World::Current();
+  text = world ? lh::app::StateReport(*world, 0, lh::app::ErrorLines{}) : std::string("null");
+  return text.c_str();
 }
 
 // Whether IndexedDB still has a write on its way (the page waits for it before reloading).

@@ -216,6 +216,48 @@ try {
   check(bar.shown && bar.said === "Saved as player.fun",
     `settings: Export and Import show with the Settings screen, and Export finds the save (${JSON.stringify(bar)})`);
 
+  // Touch, as on a phone: one finger hops a lane, a swipe down drops one, two fingers super
+  // jump; a hidden page pauses the game. Real time, so lanes are read live, not compared.
+  await page.setViewport({ width: kWidth, height: kHeight, deviceScaleFactor: 1, hasTouch: true, isMobile: false });
+  await page.goto(`${origin}/?frames=100000&seed=1&input=${encodeURIComponent("10 click Canvas/MainMenu/Play")}`,
+    { waitUntil: "load" });
+  const live = () => page.evaluate(() => window.lanehop.live());
+  const lane = async (wanted) => {
+    const until = Date.now() + 1500;
+    for (let state = await live(); ; state = await live()) {
+      if (state && state.playerLane === wanted) return wanted;
+      if (Date.now() > until) return state && state.playerLane;
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+  };
+  await page.waitForFunction(() => { const s = window.lanehop.live(); return s && s.screens && s.screens.includes("HUD"); },
+    { timeout: 30000, polling: 50 });
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // past the super jump's cool-down
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+  const x = kWidth * 0.45, y = kHeight * 0.45;
+  await touch("touchStart", [{ x, y, id: 1 }]);
+  await touch("touchEnd", []);
+  const afterTap = await lane(1);
+  await touch("touchStart", [{ x, y: kHeight * 0.25, id: 2 }]);
+  for (let step = 1; step <= 6; step++) await touch("touchMove", [{ x, y: kHeight * 0.25 + step * 45, id: 2 }]);
+  await touch("touchEnd", []);
+  const afterSwipe = await lane(0);
+  await touch("touchStart", [{ x, y, id: 3 }, { x: x + 160, y, id: 4 }]);
+  await touch("touchEnd", []);
+  const afterTwo = await lane(2);
+  check(afterTap === 1 && afterSwipe === 0 && afterTwo === 2,
+    `touch: one finger hops a lane (${afterTap}), a swipe down drops it (${afterSwipe}), two fingers super jump (${afterTwo})`);
+  await page.screenshot({ path: path.join(outDir, "touch-web.png") });
+  await page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await page.waitForFunction(() => window.lanehop.live().paused, { timeout: 2000, polling: 30 }).catch(() => {});
+  const hidden = await live();
+  check(hidden.paused && hidden.screens.includes("Pause"), `hidden: the game pauses (screens ${hidden.screens})`);
+  await page.setViewport({ width: kWidth, height: kHeight, deviceScaleFactor: 1 });
+
   // A person's first sight: the page without a script waits for a tap, over the menu.
   await page.goto(`${origin}/`, { waitUntil: "load" });
   await page.waitForFunction(() => window.lanehop.firstFrameMs !== null, { timeout: 30000, polling: 100 });
