@@ -69,7 +69,14 @@
       // A scripted run needs no gesture: it plays no sound a person waits for.
       if (!scripted) $("start").classList.remove("hidden");
     },
-    onRunOver: function (code) { report.exitCode = code; },
+    onRunOver: function (code) {
+      report.exitCode = code;
+      // Quit on a phone: the page says so and offers a new start (a test run just ends).
+      if (!scripted) {
+        $("endtext").textContent = code === 0 ? "Your progress is saved." : "Something went wrong: reload the page.";
+        $("end").classList.remove("hidden");
+      }
+    },
     onAbort: function (what) { fail("The game stopped: " + what); },
   };
   window.addEventListener("error", function (e) { errors.push(String(e.message || e)); });
@@ -89,6 +96,7 @@
   ["pointerdown", "touchend", "keydown"].forEach(function (type) {
     document.addEventListener(type, resumeAudio, { capture: true, passive: true });
   });
+  $("again").addEventListener("click", function () { location.reload(); });
   $("start").addEventListener("click", function () {
     resumeAudio();
     $("start").classList.add("hidden");
@@ -126,7 +134,7 @@
     var open = shows("Settings");
     if (!open) message.textContent = "";
     savebar.classList.toggle("hidden", !open);
-    fullscreen.classList.toggle("hidden", !request || !shows("MainMenu"));
+    fullscreen.classList.toggle("hidden", !request || report.exitCode !== null || !shows("MainMenu"));
   }, 250);
 
   $("export").addEventListener("click", function () {
