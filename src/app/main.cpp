@@ -32,7 +32,8 @@ constexpr const char* kWebDataDir = "/data";
 
 lh::app::Options webOptions;
 std::unique_ptr<lh::app::Game> game;
-int exitCode = -1;  // -1 while the game runs
+int exitCode = -1;        // -1 while the game runs
+bool persistent = false;  // the data directory is kept in IndexedDB
 
 // clang-format off
 EM_JS(void, lh_js_run_over, (int code), {
@@ -47,16 +48,19 @@ void WebFrame() {
   if (more) return;
   emscripten_cancel_main_loop();
   exitCode = game->Finish();
-  lh::web::SyncPersistentDirectory();  // the last save of a run that ended
+  if (persistent) lh::web::SyncPersistentDirectory();  // whatever the run's end wrote
   lh_js_run_over(exitCode);
 }
 
 void StartGame(const std::string& storageProblem) {
-  if (!storageProblem.empty())
+  if (!storageProblem.empty()) {
     std::fprintf(stderr, "lanehop: %s: progress is kept only until the page closes\n", storageProblem.c_str());
-  lh::Storage::SetChangeHook([](const std::string& path) {
-    if (path.starts_with(std::string(kWebDataDir) + "/")) lh::web::SyncPersistentDirectory();
-  });
+  } else {
+    persistent = true;
+    lh::Storage::SetChangeHook([](const std::string& path) {
+      if (path.starts_with(std::string(kWebDataDir) + "/")) lh::web::SyncPersistentDirectory();
+    });
+  }
   int code = 0;
   game = lh::app::Game::Start(webOptions, code);
   if (!game) {

@@ -47,13 +47,30 @@ EM_JS(void, lh_js_mount, (const char* directory), {
   };
   try {
     FS.mkdirTree(dir);
+  } catch (e) {
+  }
+  if (typeof indexedDB === "undefined") {
+    done("this browser has no persistent storage (IndexedDB)");
+    return;
+  }
+  try {
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
     done("cannot mount the browser's storage at " + dir + ": " + e);
     return;
   }
   FS.syncfs(true, function(error) {
-    done(error ? "cannot read the browser's storage: " + (error.message || error) : "");
+    if (!error) {
+      done("");
+      return;
+    }
+    // The directory stays, in memory only.
+    try {
+      FS.unmount(dir);
+      FS.mkdirTree(dir);
+    } catch (e) {
+    }
+    done("cannot read the browser's storage: " + (error.message || error));
   });
 });
 
@@ -68,8 +85,9 @@ EM_JS(void, lh_js_sync, (), {
   });
 });
 
-EM_JS(int, lh_js_window_width, (), { return Math.max(1, window.innerWidth | 0); });
-EM_JS(int, lh_js_window_height, (), { return Math.max(1, window.innerHeight | 0); });
+// Outside a page (node, for a headless run) there is no window: the game's default size then.
+EM_JS(int, lh_js_window_width, (), { return typeof window === "undefined" ? 1280 : Math.max(1, window.innerWidth | 0); });
+EM_JS(int, lh_js_window_height, (), { return typeof window === "undefined" ? 720 : Math.max(1, window.innerHeight | 0); });
 
 EM_JS(void, lh_js_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
