@@ -408,6 +408,9 @@ bool Game::DesktopFrame(double now) {
 
 int Game::Finish() {
   over_ = true;
+  if (desktop_)
+    Log::Info(Concat("Drew ", frames_, " frames for ", steps_, " steps in ",
+                     static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms"));
   if (recorder_ && shelveAt_ >= 0) ShelveReplay();
   if (recorder_ && !options_.record.empty() && !WriteRecord()) code_ = 1;
   if (options_.headless && world_ && code_ == 0 && !options_.screenshot.empty()) {

@@ -50,7 +50,8 @@ class Game {
   // the run is over (its limits reached, quit, the window closed, an error that stops it):
   // call Finish then.
   bool Frame(double now);
-  // Ends the run: the headless screenshot, the state report. Returns the exit code.
+  // Ends the run: the headless screenshot, the replays (--record, the desktop's shelf), the
+  // state report. Returns the exit code.
   int Finish();
 
   bool Headless() const { return options_.headless; }

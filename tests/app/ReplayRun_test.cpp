@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "support/Process.h"
 
@@ -31,9 +30,12 @@ class ReplayRun : public ::testing::Test {
   }
   // Where the replay said it played.
   std::string PlayedIn() const {
-    std::smatch m;
+    const std::string said = "Playing the replay ", in = " in ";
     std::string all = last.out + last.err;
-    return std::regex_search(all, m, std::regex("Playing the replay .* in (\\S+)")) ? m[1].str() : "";
+    size_t at = all.find(said);
+    if (at == std::string::npos || (at = all.find(in, at + said.size())) == std::string::npos) return "";
+    at += in.size();
+    return all.substr(at, all.find_first_of(" \n", at) - at);
   }
 
   ScratchDir scratch;
@@ -73,6 +75,24 @@ TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
   std::string playedIn = PlayedIn();
   ASSERT_FALSE(playedIn.empty()) << last.out << last.err;
   EXPECT_FALSE(std::filesystem::exists(playedIn)) << "the replay's data directory outlived it";
+}
+
+TEST_F(ReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
+  // Storm from the main menu, back to the first level's menu through the pause screen, and a
+  // run there: three worlds, one replay.
+  std::string script =
+      "10 click Canvas/MainMenu/Storm\n600 key Escape\n620 click Canvas/Pause/MainMenu\n"
+      "700 click Canvas/MainMenu/Play\n";
+  for (int frame = 50; frame < 1500; frame += 45) script += std::to_string(frame) + " release 0\n";
+  WriteFile(scratch / "switch.txt", script);
+  std::string recorded = (scratch / "switch.replay").string(), report = (scratch / "recorded.json").string();
+  ProcessResult r = RunGame({"--headless", "--frames", "1500", "--input", (scratch / "switch.txt").string(), "--record",
+                             recorded, "--state-out", report},
+                            scratch);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string original = ReadFile(report);
+  ASSERT_EQ(json::parse(original)["level"], "level.json");
+  EXPECT_EQ(Replay(recorded), original);
 }
 
 TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
