@@ -1,5 +1,5 @@
 // The browser around the game (web build only): the persistent data directory, kept in the
-// browser's IndexedDB through emscripten's IDBFS, and what the page tells the game.
+// browser's IndexedDB through emscripten's IDBFS, the window's size, and the page told of the first frame.
 //
 // The data directory lives in memory while the page runs; IDBFS copies it from IndexedDB
 // once before the game starts and back after every change Storage makes (a save replaced, a
