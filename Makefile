@@ -88,14 +88,42 @@ package: build
 	@cd $(BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(ASAN) build-release build-fuzz
+	rm -rf $(BUILD) $(ASAN) build-release build-fuzz $(WEB_BUILD)
 
 # Fuzzing of the save-file reader (clang's libFuzzer); `make fuzz` runs it briefly.
 include fuzz/fuzz.mk
 
-# The web build's libraries: Debian's sources of SDL2 & co., fetched and built with emscripten
-# once into a cache outside the tree (LH_WEB_CACHE, default ~/.cache/lanehop-web).
-.PHONY: web-deps
+# --- The browser build -------------------------------------------------------------------------
+# `make web` builds, once, the libraries the game links (Debian's sources, with emscripten, into
+# ~/.cache/lanehop-web: scripts/web-deps.sh), then the game into $(WEB_BUILD)/: index.html,
+# lanehop.js, lanehop.wasm and lanehop.data. `make web-serve` serves it on the local network for
+# a phone; `make web-test` plays it in headless Chromium against the desktop's headless runs.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8080
+
+.PHONY: web web-deps web-serve web-test
+
 web-deps:
 	@./scripts/setup-web.sh
 	@JOBS=$(JOBS) ./scripts/web-deps.sh
+
+web: web-deps
+	@. scripts/web-env.sh && \
+		if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
+			emcmake cmake -C "$$LH_WEB_CMAKE_CACHE" -S . -B $(WEB_BUILD) -DLH_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null; fi && \
+		cmake --build $(WEB_BUILD) -j $(JOBS) --target lanehop
+	@cd $(WEB_BUILD) && ls -l index.html lanehop.js lanehop.wasm lanehop.data | awk '{ total += $$5; print "  " $$9 ": " $$5 " bytes" } END { print "  total: " total " bytes" }'
+
+web-serve: web
+	@ip=$$(hostname -I 2>/dev/null | awk '{ print $$1 }'); \
+		echo "Lanehop on this machine: http://localhost:$(WEB_PORT)/"; \
+		echo "On a phone on the same network, open: http://$${ip:-<this machine's address>}:$(WEB_PORT)/"; \
+		echo "(Ctrl+C stops it)"; \
+		python3 -m http.server $(WEB_PORT) --bind 0.0.0.0 --directory $(WEB_BUILD)
+
+# The desktop build's headless runs are the reference: its game is built too.
+web-test: web setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehop
+	@if [ ! -d tools/webtest/node_modules/puppeteer-core ]; then \
+		cd tools/webtest && npm install --no-audit --no-fund --no-package-lock --silent; fi
+	@node tools/webtest/webtest.mjs --web $(WEB_BUILD) --native $(BUILD)/lanehop --out $(WEB_BUILD)/webtest

@@ -17,6 +17,16 @@
 
 #include "platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser's file system has no RENAME_NOREPLACE: MoveAside takes its plain-rename way there,
+// which is safe as the page's one thread is the only writer of that file system.
+#define RENAME_NOREPLACE 1
+static int renameat2(int, const char*, int, const char*, unsigned) {
+  errno = EINVAL;
+  return -1;
+}
+#endif
+
 namespace lh {
 
 struct Storage::Session {
@@ -38,6 +48,15 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on symlinks in a pat
 Storage::FaultHook& Hook() {
   static Storage::FaultHook hook;
   return hook;
+}
+
+Storage::ChangeHook& Changed() {
+  static Storage::ChangeHook hook;
+  return hook;
+}
+
+void SayChanged(const std::string& path) {
+  if (const Storage::ChangeHook& hook = Changed()) hook(path);
 }
 
 // Whether the test seam fails this call (errno is then set to its error).
@@ -234,6 +253,8 @@ void Storage::ErrorOnce(const std::string& line) {
 
 void Storage::SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
+void Storage::SetChangeHook(ChangeHook hook) { Changed() = std::move(hook); }
+
 bool Storage::Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -350,6 +371,7 @@ IoResult Storage::ReplaceAtomically(const std::string& path, std::span<const uin
     ::unlink(temp.c_str());
     return IoResult::Fail(Concat("cannot replace ", target, ": ", cause));
   }
+  SayChanged(target);
   if (!SyncDirectory(dir, &cause))
     return IoResult::Fail(Concat(target, " was replaced, but the directory ", dir, " cannot be synced (", cause,
                                  "), so the new content may not survive a crash"),
@@ -365,9 +387,13 @@ std::optional<std::string> Storage::MoveAside(const std::string& from, const std
       return std::nullopt;
     }
     // RENAME_NOREPLACE makes "only if free" one atomic step: an earlier file is never lost.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-    if (errno == EINVAL && !Exists(target) && ::rename(from.c_str(), target.c_str()) == 0)
-      return target;  // a file system without RENAME_NOREPLACE
+    bool moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    // A file system without RENAME_NOREPLACE: a plain rename when the name is free.
+    if (!moved) moved = errno == EINVAL && !Exists(target) && ::rename(from.c_str(), target.c_str()) == 0;
+    if (moved) {
+      SayChanged(from);
+      return target;
+    }
     if (errno != EEXIST && errno != EINVAL) {
       if (error) *error = Concat("cannot move ", from, " to ", target, ": ", Cause());
       return std::nullopt;

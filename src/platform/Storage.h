@@ -88,6 +88,12 @@ class Storage {
   using FaultHook = std::function<int(FsCall call, const std::string& path)>;
   static void SetFaultHook(FaultHook hook);
 
+  // Called with the path after each change this class makes to a file (a replace that took
+  // place, a file moved aside): the web build writes its data directory back to the
+  // browser's persistent storage from there. Empty by default.
+  using ChangeHook = std::function<void(const std::string& path)>;
+  static void SetChangeHook(ChangeHook hook);
+
   struct Session;  // the lock and the read-only state of one data directory, shared in the process
 
  private:

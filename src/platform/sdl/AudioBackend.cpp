@@ -71,6 +71,9 @@ void QuietSoundLibraries() {
   static bool done = false;
   if (done) return;
   done = true;
+#ifdef __EMSCRIPTEN__
+  return;  // the browser's OpenAL is Web Audio: no ALSA, and no dlopen to look for it
+#endif
   ::setenv("ALSOFT_LOGLEVEL", "0", /*overwrite=*/0);
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept open: the handler stays in it

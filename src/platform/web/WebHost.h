@@ -1,0 +1,32 @@
+// The browser around the game (web build only): the persistent data directory, kept in the
+// browser's IndexedDB through emscripten's IDBFS, the window's size, and the page told of the first frame.
+//
+// The data directory lives in memory while the page runs; IDBFS copies it from IndexedDB
+// once before the game starts and back after every change Storage makes (a save replaced, a
+// damaged save moved aside), so the browser keeps the same player.fun the desktop writes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lh::web {
+
+// Mounts IndexedDB at `directory` and reads what it holds into it; `ready` runs once that is
+// done, with an empty `problem`, or with one line saying why the browser keeps nothing (a
+// private window, storage refused): the game then plays and saves in memory for this visit.
+void MountPersistentDirectory(const std::string& directory, std::function<void(const std::string& problem)> ready);
+
+// Writes the mounted directory back to IndexedDB. A request while a write is on its way
+// makes one more write after it, so the last change is always the one kept.
+void SyncPersistentDirectory();
+
+// Whether a write to IndexedDB is still on its way (the page waits for it before it reloads).
+bool SyncPending();
+
+// The size of the browser window in CSS pixels, for the game's window.
+void WindowSize(int& width, int& height);
+
+// Tells the page the game has shown its first frame (Module.onFirstFrame).
+void FirstFrameShown();
+
+}  // namespace lh::web

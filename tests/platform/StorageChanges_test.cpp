@@ -1,0 +1,61 @@
+// The change hook: told of every file Storage changed (the web build syncs the browser's
+// storage from it), and of nothing that failed.
+#include <cerrno>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "platform/Storage.h"
+
+namespace lhtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageChangesTest : public ::testing::Test {
+ protected:
+  StorageChangesTest() : dir(fs::temp_directory_path() / ("lanehop-changes-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir);
+    storage.SetDataDirectory(dir.string());
+    lh::Storage::SetChangeHook([this](const std::string& path) { changed.push_back(path); });
+  }
+  ~StorageChangesTest() override {
+    lh::Storage::SetChangeHook(nullptr);
+    lh::Storage::SetFaultHook(nullptr);
+    fs::remove_all(dir);
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+
+  lh::LogCapture log;
+  fs::path dir;
+  lh::Storage storage;
+  std::vector<std::string> changed;
+  const std::vector<uint8_t> bytes{1, 2, 3};
+};
+
+TEST_F(StorageChangesTest, AReplaceAndAMoveAsideAreEachToldOnce) {
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
+  EXPECT_EQ(changed, std::vector<std::string>{Path("player.fun")});
+  ASSERT_TRUE(lh::Storage::MoveAside(Path("player.fun"), Path("player.fun.damaged")));
+  EXPECT_EQ(changed, (std::vector<std::string>{Path("player.fun"), Path("player.fun")}));
+}
+
+TEST_F(StorageChangesTest, AWriteThroughALinkNamesTheFileReplaced) {
+  fs::create_directory(dir / "real");
+  fs::create_symlink(dir / "real" / "player.fun", dir / "player.fun");
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
+  EXPECT_EQ(changed, std::vector<std::string>{(dir / "real" / "player.fun").string()});
+}
+
+TEST_F(StorageChangesTest, FailedChangesAreNotTold) {
+  lh::Storage::SetFaultHook([](lh::FsCall call, const std::string&) { return call == lh::FsCall::Rename ? EIO : 0; });
+  EXPECT_FALSE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
+  EXPECT_FALSE(lh::Storage::MoveAside(Path("player.fun"), Path("aside")));
+  EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace
+}  // namespace lhtest
