@@ -26,7 +26,8 @@ struct Viewport {
 
 class Painter {
  public:
-  Painter(SDL_Renderer* renderer, std::string assetRoot);
+  // `diskCache`: where rasterised pictures are kept between runs (none when empty).
+  Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache = {});
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
