@@ -35,6 +35,13 @@ SDL_Vertex Vertex(float x, float y, const Color& c, float u = 0, float v = 0) {
   return SDL_Vertex{{x, y}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {u, v}};
 }
 
+// The rectangle with its edges moved to whole pixels: drawn so, a picture rasterised at its
+// size is copied texel for texel.
+SDL_FRect Snap(const SDL_FRect& r) {
+  float x0 = std::round(r.x), y0 = std::round(r.y);
+  return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
+}
+
 // How many quarter turns `degrees` is, or -1 when it is none.
 int QuarterTurns(float degrees) {
   float turns = degrees / 90.0f;
@@ -268,7 +275,7 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
   glm::vec2 centre = ToScreen(glm::vec2(t.Position()));
   SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
   const Texture* texture = textures.Sprite((*picture)->Path(), static_cast<int>(std::ceil(w / tiling.x)),
-                                           static_cast<int>(std::ceil(h / tiling.y)), turns);
+                                           static_cast<int>(std::ceil(h / tiling.y)), Sampling::Exact, turns);
   if (!texture) return true;
   bool solid = Byte(color.a) == 255;
   int tw = texture->width, th = texture->height;
@@ -348,9 +355,13 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   glm::vec2 offset = display.TextureOffset("_MainTex");
   glm::vec2 tiling = glm::max(display.tiling, glm::vec2(0.01f));
   bool tiled = offset != glm::vec2(0.0f) || tiling != glm::vec2(1.0f);
-  int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : w));
-  int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : h));
-  const Texture* texture = textures.Sprite((*picture)->Path(), tw, th);
+  float degrees = t.RotationZ();
+  bool upright = !tiled && std::fmod(degrees, 360.0f) == 0.0f;
+  if (upright) dst = Snap(dst);
+  int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : dst.w));
+  int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : dst.h));
+  const Texture* texture =
+      textures.Sprite((*picture)->Path(), tw, th, upright ? Sampling::Exact : Sampling::Smooth);
   if (!texture) return;
   if (tiled) {
     Flush();
@@ -359,20 +370,25 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
     return;
   }
   bool flipX = (scale.x < 0.0f) != display.flipX, flipY = scale.y < 0.0f;
-  float degrees = t.RotationZ();
   if (batching) {
     // World angles turn counter-clockwise with y up; on screen y runs down.
     float radians = glm::radians(degrees), c = std::cos(radians), s = std::sin(radians);
     auto corner = [&](float x, float y) { return SDL_FPoint{centre.x + x * c + y * s, centre.y - x * s + y * c}; };
     SDL_FPoint corners[4] = {corner(-w * 0.5f, -h * 0.5f), corner(w * 0.5f, -h * 0.5f), corner(w * 0.5f, h * 0.5f),
                              corner(-w * 0.5f, h * 0.5f)};
+    if (upright) {
+      corners[0] = {dst.x, dst.y};
+      corners[1] = {dst.x + dst.w, dst.y};
+      corners[2] = {dst.x + dst.w, dst.y + dst.h};
+      corners[3] = {dst.x, dst.y + dst.h};
+    }
     SDL_BlendMode blend = texture->opaque && Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     AddQuad(texture, blend, corners, color, flipX, flipY);
     return;
   }
   Tint(texture, color);
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (flip == 0 && std::fmod(degrees, 360.0f) == 0.0f) {
+  if (flip == 0 && upright) {
     SDL_RenderCopyF(renderer, texture->sdl, nullptr, &dst);
     return;
   }
@@ -552,9 +568,11 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
       dst = {rect.x + (rect.w - tw * s) * 0.5f, rect.y + (rect.h - th * s) * 0.5f, tw * s, th * s};
     }
   }
-  // Rasterised at the size it is drawn.
+  // Rasterised at the size it is drawn, and drawn at whole pixels.
+  dst = Snap(dst);
+  if (dst.w < 1.0f || dst.h < 1.0f) return;
   const Texture* texture =
-      image.sprite ? textures.Sprite(image.sprite->Path(), int(std::lround(dst.w)), int(std::lround(dst.h))) : nullptr;
+      image.sprite ? textures.Sprite(image.sprite->Path(), int(dst.w), int(dst.h), Sampling::Exact) : nullptr;
   float fill = image.fillMethod == FillMethod::None ? 1.0f : image.FillAmount();
   if (fill <= 0.0f) return;
   if (image.fillMethod == FillMethod::Radial && fill < 1.0f) {
@@ -632,9 +650,10 @@ void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, floa
     c.a *= alpha;
     return c;
   };
+  track = Snap(track);
   auto picture = [&](const SpriteRef& sprite, const SDL_FRect& at) -> const Texture* {
-    if (!sprite) return nullptr;
-    return textures.Sprite(sprite->Path(), int(std::lround(at.w)), int(std::lround(at.h)));
+    if (!sprite || at.w < 1.0f || at.h < 1.0f) return nullptr;
+    return textures.Sprite(sprite->Path(), int(at.w), int(at.h), Sampling::Exact);
   };
   float value = slider.NormalizedValue();
   if (const Texture* t = picture(slider.trackSprite, track)) {
@@ -652,7 +671,7 @@ void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, floa
     FillRect(renderer, fill, faded(slider.fillColor));
   }
   float knob = rect.h * 0.9f;
-  SDL_FRect handle{track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob};
+  SDL_FRect handle = Snap({track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob});
   const Texture* dot = picture(slider.handleSprite, handle);
   if (!dot) dot = textures.Dot();
   if (dot) SDL_RenderCopyF(renderer, Tint(dot, faded(slider.handleColor)), nullptr, &handle);
@@ -681,12 +700,14 @@ void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, floa
       int w = 0, h = 0;
       SDL_Texture* texture = text.Text(piece.text, piece.style, &w, &h);
       if (!texture) continue;
-      SDL_FRect dst{x + piece.x, y + (line.height - h), float(w), float(h)};  // mixed sizes share a baseline
+      // Mixed sizes share a baseline; whole pixels, so the text is copied texel for texel.
+      SDL_FRect dst{std::round(x + piece.x), std::round(y + (line.height - h)), float(w), float(h)};
       if (label.shadowColor.a > 0.0f) {
         Color shadow = label.shadowColor;
         shadow.a *= alpha;
         TintText(texture, shadow);
-        SDL_FRect offset{dst.x + label.shadowOffset.x * ui, dst.y - label.shadowOffset.y * ui, dst.w, dst.h};
+        SDL_FRect offset{std::round(dst.x + label.shadowOffset.x * ui), std::round(dst.y - label.shadowOffset.y * ui),
+                         dst.w, dst.h};
         SDL_RenderCopyF(renderer, texture, nullptr, &offset);
       }
       Color c = piece.color;

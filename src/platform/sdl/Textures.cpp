@@ -383,7 +383,8 @@ void TextureCache::NaturalSize(const std::string& path, float* width, float* hei
   *height = p.naturalHeight;
 }
 
-const Texture* TextureCache::Sprite(const std::string& path, int width, int height, int quarterTurns) {
+const Texture* TextureCache::Sprite(const std::string& path, int width, int height, Sampling sampling,
+                                    int quarterTurns) {
   int q = ((quarterTurns % 4) + 4) % 4;
   Picture& p = Read(path);
   if (p.failed) return nullptr;
@@ -395,7 +396,7 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
   auto area = [](const Raster* r) { return int64_t{r->width} * r->height; };
   int64_t want = int64_t{width} * height;
   for (auto& r : p.rasters) {
-    if (r->quarterTurns != q) continue;
+    if (r->quarterTurns != q || r->sampling != sampling) continue;
     if (r->width == width && r->height == height) {
       r->lastUsed = frame_;
       return &r->texture;
@@ -407,10 +408,10 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
   // A new size is rasterised once it is asked for two frames running; until then a picture
   // that has a raster already is drawn from that, scaled.
   auto pending = std::find_if(p.pending.begin(), p.pending.end(), [&](const Pending& s) {
-    return s.width == width && s.height == height && s.quarterTurns == q;
+    return s.width == width && s.height == height && s.quarterTurns == q && s.sampling == sampling;
   });
   if (pending == p.pending.end()) {
-    p.pending.push_back({width, height, q, frame_, frame_});
+    p.pending.push_back({width, height, q, sampling, frame_, frame_});
     pending = p.pending.end() - 1;
   } else if (pending->last + 1 < frame_) {
     pending->first = frame_;
@@ -421,11 +422,11 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
     return &nearest->texture;
   }
   p.pending.erase(pending);
-  Raster* made = Make(p, width, height, q);
+  Raster* made = Make(p, width, height, q, sampling);
   return made ? &made->texture : nullptr;
 }
 
-TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q) {
+TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q, Sampling sampling) {
   RasterDiskCache::Key key{p.full, p.modified, p.bytes, width, height, q};
   SDL_Surface* surface = nullptr;
   if (disk_ && p.svg) {
@@ -457,7 +458,7 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
       if (disk_ && p.svg) disk_->Store(key, surface);
     }
   }
-  auto raster = std::make_unique<Raster>(Raster{{}, width, height, q, frame_});
+  auto raster = std::make_unique<Raster>(Raster{{}, width, height, q, sampling, frame_});
   if (surface) {
     FindOpaqueRows(surface, raster->texture);
     raster->texture.sdl = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -472,6 +473,9 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
   }
   SDL_FreeSurface(surface);
   SDL_SetTextureBlendMode(raster->texture.sdl, SDL_BLENDMODE_BLEND);
+  // Right after making it, while SDL's record of the bound texture is fresh: SDL applies a
+  // scale mode at once, not in turn with the copies it has queued.
+  if (sampling == Sampling::Exact) SDL_SetTextureScaleMode(raster->texture.sdl, SDL_ScaleModeNearest);
   p.rasters.push_back(std::move(raster));
   return p.rasters.back().get();
 }
@@ -581,6 +585,7 @@ SDL_Texture* TextCache::Text(const std::string& text, const TextStyle& style, in
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);  // always drawn at its size, at whole pixels
   entries_[key] = {texture, *width, *height, frame_};
   return texture;
 }

@@ -94,6 +94,11 @@ class RasterDiskCache {
 // empty when neither can be found.
 std::string UserCacheDirectory();
 
+// How a texture is sampled when drawn. A texture copied pixel for pixel at whole-pixel
+// positions reads the nearest texel, which is the exact one and far cheaper for a software
+// rasteriser (Mesa's llvmpipe) than smooth sampling; anything scaled or turned samples smoothly.
+enum class Sampling { Smooth, Exact };
+
 class TextureCache {
  public:
   // `diskCache`: the directory of RasterDiskCache; empty keeps rasters in memory only.
@@ -106,7 +111,8 @@ class TextureCache {
   // turned `quarterTurns` quarter turns counter-clockwise (so a picture on a turned object is
   // drawn with the plain copy); nullptr (and one error line per path) when it cannot be loaded.
   // A PNG is its own size whatever is asked.
-  const Texture* Sprite(const std::string& path, int width, int height, int quarterTurns = 0);
+  const Texture* Sprite(const std::string& path, int width, int height, Sampling sampling = Sampling::Smooth,
+                        int quarterTurns = 0);
   // The picture's own size (an SVG's width and height, a PNG's pixels); 0x0 if unreadable.
   void NaturalSize(const std::string& path, float* width, float* height);
   // A soft white disc, for particles without a sprite.
@@ -123,10 +129,12 @@ class TextureCache {
   struct Raster {
     Texture texture;
     int width, height, quarterTurns;  // as asked
+    Sampling sampling;
     uint64_t lastUsed;
   };
   struct Pending {  // a size asked for that has no raster yet
     int width, height, quarterTurns;
+    Sampling sampling;
     uint64_t first, last;
   };
   struct Picture {
@@ -138,7 +146,7 @@ class TextureCache {
     std::vector<Pending> pending;
   };
   Picture& Read(const std::string& path);
-  Raster* Make(Picture& picture, int width, int height, int quarterTurns);
+  Raster* Make(Picture& picture, int width, int height, int quarterTurns, Sampling sampling);
 
   SDL_Renderer* renderer_;
   std::string root_;
