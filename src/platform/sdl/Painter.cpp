@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/RichText.h"
+#include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/Textures.h"
 
 namespace lh::sdl {
@@ -98,17 +99,11 @@ struct Painter::Impl {
   std::vector<Copy> copies;
   std::vector<uint8_t> covered;  // per row of the view: hidden by what is in front
   std::vector<int> rowWidth;
+  Painter::Stats stats;
 
   // Consecutive sprites of one texture, as one geometry call.
-  struct Batch {
-    const Texture* texture = nullptr;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-  } batch;
-  void Flush();
-  void AddQuad(const Texture* texture, SDL_BlendMode blend, const SDL_FPoint corners[4], const Color& c, bool flipX,
-               bool flipY);
+  SpriteBatch batch;
+  void Flush() { batch.Flush(renderer); }
 
   glm::vec2 ToScreen(glm::vec2 w) const {
     return {vp.x + vp.w * 0.5f + (w.x - camera.x) * ppu, vp.y + vp.h * 0.5f - (w.y - camera.y) * ppu};
@@ -135,6 +130,8 @@ struct Painter::Impl {
 Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
     : impl_(std::make_unique<Impl>(renderer, std::move(assetRoot), std::move(diskCache))) {}
 Painter::~Painter() = default;
+
+const Painter::Stats& Painter::LastFrame() const { return impl_->stats; }
 
 void Painter::SetPointerState(const SceneObject* hovered, const SceneObject* pressed) {
   impl_->hovered = hovered;
@@ -208,10 +205,12 @@ void Painter::Impl::DrawWorld(World& world) {
 
   copies.clear();
   covered.assign(vp.h, 0);
+  stats = {};
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     if (auto* sprite = dynamic_cast<SpriteDisplay*>(it->renderer)) it->planned = Plan(*sprite, *it);
   // The background only where no opaque picture covers the view.
-  if (std::find(covered.begin(), covered.end(), 0) != covered.end())
+  stats.backgroundFilled = std::find(covered.begin(), covered.end(), 0) != covered.end();
+  if (stats.backgroundFilled)
     FillRect(renderer, {float(vp.x), float(vp.y), float(vp.w), float(vp.h)}, Color(glm::vec3(background), 1.0f));
 
   for (const Item& item : items) {
@@ -222,6 +221,8 @@ void Painter::Impl::DrawWorld(World& world) {
         Tint(c.texture, c.color);  // colour and alpha, then the copy's own blending
         SDL_SetTextureBlendMode(c.texture->sdl, c.blend);
         SDL_RenderCopy(renderer, c.texture->sdl, &c.src, &c.dst);
+        int seen = std::min(c.dst.x + c.dst.w, vp.x + vp.w) - std::max(c.dst.x, vp.x);
+        (c.blend == SDL_BLENDMODE_NONE ? stats.copiedOpaque : stats.copiedBlended) += int64_t{std::max(0, seen)} * c.dst.h;
       }
     } else if (auto* sprite = dynamic_cast<SpriteDisplay*>(item.renderer)) {
       DrawSprite(*sprite);
@@ -371,19 +372,11 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   }
   bool flipX = (scale.x < 0.0f) != display.flipX, flipY = scale.y < 0.0f;
   if (batching) {
-    // World angles turn counter-clockwise with y up; on screen y runs down.
-    float radians = glm::radians(degrees), c = std::cos(radians), s = std::sin(radians);
-    auto corner = [&](float x, float y) { return SDL_FPoint{centre.x + x * c + y * s, centre.y - x * s + y * c}; };
-    SDL_FPoint corners[4] = {corner(-w * 0.5f, -h * 0.5f), corner(w * 0.5f, -h * 0.5f), corner(w * 0.5f, h * 0.5f),
-                             corner(-w * 0.5f, h * 0.5f)};
-    if (upright) {
-      corners[0] = {dst.x, dst.y};
-      corners[1] = {dst.x + dst.w, dst.y};
-      corners[2] = {dst.x + dst.w, dst.y + dst.h};
-      corners[3] = {dst.x, dst.y + dst.h};
-    }
     SDL_BlendMode blend = texture->opaque && Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    AddQuad(texture, blend, corners, color, flipX, flipY);
+    if (upright)
+      batch.Add(renderer, texture, blend, dst, color, flipX, flipY);
+    else
+      batch.Add(renderer, texture, blend, SDL_FPoint{centre.x, centre.y}, w, h, degrees, color, flipX, flipY);
     return;
   }
   Tint(texture, color);
@@ -394,33 +387,6 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   }
   // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
   SDL_RenderCopyExF(renderer, texture->sdl, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
-}
-
-void Painter::Impl::AddQuad(const Texture* texture, SDL_BlendMode blend, const SDL_FPoint corners[4], const Color& c,
-                            bool flipX, bool flipY) {
-  if (batch.texture != texture || batch.blend != blend) Flush();
-  batch.texture = texture;
-  batch.blend = blend;
-  float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0, v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
-  int base = static_cast<int>(batch.vertices.size());
-  batch.vertices.push_back(Vertex(corners[0].x, corners[0].y, c, u0, v0));
-  batch.vertices.push_back(Vertex(corners[1].x, corners[1].y, c, u1, v0));
-  batch.vertices.push_back(Vertex(corners[2].x, corners[2].y, c, u1, v1));
-  batch.vertices.push_back(Vertex(corners[3].x, corners[3].y, c, u0, v1));
-  for (int i : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(base + i);
-}
-
-void Painter::Impl::Flush() {
-  if (batch.texture && !batch.vertices.empty()) {
-    SDL_SetTextureColorMod(batch.texture->sdl, 255, 255, 255);  // the tint is in the vertices
-    SDL_SetTextureAlphaMod(batch.texture->sdl, 255);
-    SDL_SetTextureBlendMode(batch.texture->sdl, batch.blend);
-    SDL_RenderGeometry(renderer, batch.texture->sdl, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                       batch.indices.data(), static_cast<int>(batch.indices.size()));
-  }
-  batch.texture = nullptr;
-  batch.vertices.clear();
-  batch.indices.clear();
 }
 
 // A repeating picture seen through the rectangle, shifted by the texture offset (which wraps),
@@ -490,8 +456,7 @@ void Painter::Impl::DrawParticles(ParticleEffect& effect) {
     Color color = glm::mix(effect.startColor, effect.endColor, u);
     SDL_FRect dst{c.x - size * 0.5f, c.y - size * 0.5f, size, size};
     if (batching) {
-      SDL_FPoint corners[4] = {{dst.x, dst.y}, {dst.x + size, dst.y}, {dst.x + size, dst.y + size}, {dst.x, dst.y + size}};
-      AddQuad(texture, SDL_BLENDMODE_BLEND, corners, color, false, false);
+      batch.Add(renderer, texture, SDL_BLENDMODE_BLEND, dst, color);
       continue;
     }
     Tint(texture, color);
