@@ -347,6 +347,7 @@ TextureCache::Picture& TextureCache::Read(const std::string& path) {
   Picture& p = pictures_[path];
   if (p.read) return p;
   p.read = true;
+  p.firstDrawn = frame_;
   p.full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
   p.svg = EndsWith(path, ".svg");
   auto fail = [&](const std::string& why) -> Picture& {
@@ -406,7 +407,7 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
     if (better) nearest = r.get();
   }
   // A new size is rasterised once it is asked for two frames running; until then a picture
-  // that has a raster already is drawn from that, scaled.
+  // that has shown before is drawn from the raster it has, scaled.
   auto pending = std::find_if(p.pending.begin(), p.pending.end(), [&](const Pending& s) {
     return s.width == width && s.height == height && s.quarterTurns == q && s.sampling == sampling;
   });
@@ -417,7 +418,7 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
     pending->first = frame_;
   }
   pending->last = frame_;
-  if (nearest && pending->first == frame_) {
+  if (nearest && pending->first == frame_ && p.firstDrawn != frame_) {
     nearest->lastUsed = frame_;
     return &nearest->texture;
   }

@@ -1,7 +1,8 @@
 // Pictures and text as SDL textures, made once and kept while used. SVG pictures are
 // rasterised at the very size they are drawn, so they are never scaled when drawn and stay
-// sharp on any screen; a size that changes from frame to frame (a tween) borrows the nearest
-// raster of the picture instead of rasterising every frame, and gets its own once it holds.
+// sharp on any screen. A size that changes from frame to frame (a tween) borrows the nearest
+// raster of the picture instead of rasterising every frame, and gets its own once it holds;
+// in the frame a picture first shows, every size it is drawn at is rasterised at once.
 // Rasters are also kept on disk (see RasterDiskCache), so a second start skips the work.
 #pragma once
 
@@ -142,6 +143,7 @@ class TextureCache {
     std::string full, document;  // the full path; an SVG's text
     float naturalWidth = 0, naturalHeight = 0;
     int64_t modified = 0, bytes = 0;
+    uint64_t firstDrawn = 0;  // the frame it was first asked for
     std::vector<std::unique_ptr<Raster>> rasters;
     std::vector<Pending> pending;
   };
