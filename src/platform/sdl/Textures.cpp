@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,7 +205,8 @@ std::string UserCacheDirectory() {
   return {};
 }
 
-RasterDiskCache::RasterDiskCache(std::string directory) : directory_(std::move(directory)) {
+RasterDiskCache::RasterDiskCache(std::string directory, uintmax_t maxBytes)
+    : directory_(std::move(directory)), maxBytes_(maxBytes) {
   IMG_Init(IMG_INIT_PNG);  // here, on the main thread, before the writer encodes anything
 }
 
@@ -255,6 +257,7 @@ SDL_Surface* RasterDiskCache::Load(const Key& key, bool* damaged) {
     if (surface) SDL_FreeSurface(surface);
     return reject();
   }
+  ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // used now: kept longest when the cache is pruned
   return surface;
 }
 
@@ -281,6 +284,33 @@ std::vector<std::string> RasterDiskCache::TakeMessages() {
   return std::exchange(messages_, {});
 }
 
+// Keeps the directory small (every window size brings rasters of its own): past kMaxBytes,
+// the files least recently used go (a read marks a file used), down to half of it.
+void RasterDiskCache::Prune() {
+  namespace fs = std::filesystem;
+  struct File {
+    fs::path path;
+    fs::file_time_type used;
+    uintmax_t bytes;
+  };
+  std::vector<File> files;
+  uintmax_t total = 0;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(directory_, ec)) {
+    if (!e.is_regular_file(ec) || e.path().extension() != ".png") continue;
+    File f{e.path(), e.last_write_time(ec), e.file_size(ec)};
+    if (ec) continue;
+    total += f.bytes;
+    files.push_back(std::move(f));
+  }
+  if (total <= maxBytes_) return;
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+  for (const File& f : files) {
+    if (total <= maxBytes_ / 2) break;
+    if (fs::remove(f.path, ec)) total -= f.bytes;
+  }
+}
+
 void RasterDiskCache::Run() {
   bool madeDirectory = false;
   for (;;) {
@@ -299,6 +329,7 @@ void RasterDiskCache::Run() {
       std::filesystem::create_directories(directory_, ec);
       if (ec) failure = Concat("Pictures are not cached on disk: cannot make ", directory_, ": ", ec.message());
       madeDirectory = !ec;
+      if (madeDirectory) Prune();
     }
     if (failure.empty()) {
       std::vector<uint8_t> bytes;

@@ -50,7 +50,8 @@ std::string SizeSvg(const std::string& document, int width, int height, float* n
 // frame), each to a temporary file renamed into place, so a crash leaves no half file.
 class RasterDiskCache {
  public:
-  explicit RasterDiskCache(std::string directory);
+  // At most `maxBytes` of files are kept (pruned as the first file of a run is written).
+  explicit RasterDiskCache(std::string directory, uintmax_t maxBytes = uintmax_t{64} << 20);
   ~RasterDiskCache();  // finishes the file being written; the ones waiting are dropped
   RasterDiskCache(const RasterDiskCache&) = delete;
   RasterDiskCache& operator=(const RasterDiskCache&) = delete;
@@ -81,8 +82,10 @@ class RasterDiskCache {
     SDL_Surface* surface;
   };
   void Run();
+  void Prune();
 
   std::string directory_;
+  uintmax_t maxBytes_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Job> jobs_;

@@ -406,3 +406,38 @@ TEST(RasterDiskCache, TheUsersCacheDirectory) {
 
 }  // namespace
 }  // namespace lhtest
+
+namespace lhtest {
+namespace {
+
+TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
+  ScratchDir scratch("raster-cache-prune");
+  namespace fs = std::filesystem;
+  auto now = fs::file_time_type::clock::now();
+  struct Old {
+    const char* name;
+    int ageSeconds;
+  };
+  for (Old f : {Old{"a.png", 300}, Old{"b.png", 200}, Old{"c.png", 100}, Old{"notes.txt", 400}}) {
+    WriteFile(scratch / f.name, std::string(1000, 'x'));
+    fs::last_write_time(scratch / f.name, now - std::chrono::seconds(f.ageSeconds));
+  }
+  {
+    lh::sdl::RasterDiskCache cache(scratch.Path().string(), /*maxBytes=*/2500);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    cache.Store({"/p.svg", 1, 2, 4, 4, 0}, s);
+    SDL_FreeSurface(s);
+    cache.Flush();
+  }
+  // Down to half the bound, oldest first; what is not a raster is left alone.
+  EXPECT_FALSE(fs::exists(scratch / "a.png"));
+  EXPECT_FALSE(fs::exists(scratch / "b.png"));
+  EXPECT_TRUE(fs::exists(scratch / "c.png"));
+  EXPECT_TRUE(fs::exists(scratch / "notes.txt"));
+  int rasters = 0;
+  for (const auto& e : fs::directory_iterator(scratch.Path())) rasters += e.path().extension() == ".png";
+  EXPECT_EQ(rasters, 2);  // c.png and the new one
+}
+
+}  // namespace
+}  // namespace lhtest
