@@ -222,7 +222,8 @@ void Painter::Impl::DrawWorld(World& world) {
         SDL_SetTextureBlendMode(c.texture->sdl, c.blend);
         SDL_RenderCopy(renderer, c.texture->sdl, &c.src, &c.dst);
         int seen = std::min(c.dst.x + c.dst.w, vp.x + vp.w) - std::max(c.dst.x, vp.x);
-        (c.blend == SDL_BLENDMODE_NONE ? stats.copiedOpaque : stats.copiedBlended) += int64_t{std::max(0, seen)} * c.dst.h;
+        (c.blend == SDL_BLENDMODE_NONE ? stats.copiedOpaque : stats.copiedBlended) +=
+            int64_t{std::max(0, seen)} * c.dst.h;
       }
     } else if (auto* sprite = dynamic_cast<SpriteDisplay*>(item.renderer)) {
       DrawSprite(*sprite);
@@ -301,7 +302,8 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
       // sides so neighbouring pieces meet without a seam.
       int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
-      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)), sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
+      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
+          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
       int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
       int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
       int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
@@ -329,8 +331,11 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
         if (opaque)
           for (int r = y; r < runEnd; ++r) rowWidth[r - vp.y] += visibleX;
         int srcY = sy0 + (y - dy0);
-        copies.push_back({texture, {sx0, srcY, sx1 - sx0, runEnd - y}, {dx0, y, dx1 - dx0, runEnd - y},
-                          opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, color});
+        copies.push_back({texture,
+                          {sx0, srcY, sx1 - sx0, runEnd - y},
+                          {dx0, y, dx1 - dx0, runEnd - y},
+                          opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                          color});
         y = runEnd;
       }
     });
@@ -361,8 +366,7 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
   if (upright) dst = Snap(dst);
   int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : dst.w));
   int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : dst.h));
-  const Texture* texture =
-      textures.Sprite((*picture)->Path(), tw, th, upright ? Sampling::Exact : Sampling::Smooth);
+  const Texture* texture = textures.Sprite((*picture)->Path(), tw, th, upright ? Sampling::Exact : Sampling::Smooth);
   if (!texture) return;
   if (tiled) {
     Flush();
@@ -523,7 +527,8 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
-  if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None) return DrawSliced(image, rect, color);
+  if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None)
+    return DrawSliced(image, rect, color);
   SDL_FRect dst = rect;
   if (image.sprite && image.preserveAspect) {
     float tw = 0, th = 0;

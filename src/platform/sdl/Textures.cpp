@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,10 +115,18 @@ SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns) {
     for (int x = 0; x < out->w; ++x) {
       // Counter-clockwise on screen: the old top right corner becomes the top left.
       switch (q) {
-        case 0: row[x] = in(x, y); break;
-        case 1: row[x] = in(w - 1 - y, x); break;
-        case 2: row[x] = in(w - 1 - x, h - 1 - y); break;
-        default: row[x] = in(y, h - 1 - x); break;
+        case 0:
+          row[x] = in(x, y);
+          break;
+        case 1:
+          row[x] = in(w - 1 - y, x);
+          break;
+        case 2:
+          row[x] = in(w - 1 - x, h - 1 - y);
+          break;
+        default:
+          row[x] = in(y, h - 1 - x);
+          break;
       }
     }
   }
@@ -178,7 +185,8 @@ std::string SizeSvg(const std::string& document, int width, int height, float* n
     if (a.name == "height") h = SvgPixels(a.value);
     if (a.name == "viewBox") {
       float x0, y0;
-      box = std::sscanf(a.value.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x0, &y0, &boxW, &boxH) == 4 && boxW > 0 && boxH > 0;
+      box = std::sscanf(a.value.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x0, &y0, &boxW, &boxH) == 4 && boxW > 0 &&
+            boxH > 0;
     }
   }
   if (!(w > 0 && h > 0) && box) w = boxW, h = boxH;
@@ -396,8 +404,7 @@ TextureCache::Picture& TextureCache::Read(const std::string& path) {
     auto bytes = Storage::Read(p.full, size_t{16} << 20, &error);
     if (!bytes) return fail(error);
     p.document.assign(bytes->begin(), bytes->end());
-    if (SizeSvg(p.document, 1, 1, &p.naturalWidth, &p.naturalHeight).empty())
-      return fail("no <svg> element in it");
+    if (SizeSvg(p.document, 1, 1, &p.naturalWidth, &p.naturalHeight).empty()) return fail("no <svg> element in it");
   }
   return p;
 }

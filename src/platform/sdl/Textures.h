@@ -27,8 +27,8 @@ namespace lh::sdl {
 struct Texture {
   SDL_Texture* sdl = nullptr;
   int width = 0, height = 0;
-  bool opaque = false;             // every pixel fully opaque: drawn without blending
-  std::vector<bool> opaqueRows;    // per row, top down: every pixel of the row fully opaque
+  bool opaque = false;           // every pixel fully opaque: drawn without blending
+  std::vector<bool> opaqueRows;  // per row, top down: every pixel of the row fully opaque
 };
 
 // Which rows of a 32-bit RGBA surface are fully opaque, and whether all are.
@@ -58,7 +58,7 @@ class RasterDiskCache {
 
   // The cache file's name for a raster of `file` (the hash of the key, 16 hex digits + .png).
   struct Key {
-    std::string file;  // full path of the picture
+    std::string file;                 // full path of the picture
     int64_t modified = 0, bytes = 0;  // of the picture file, in nanoseconds since the epoch, bytes
     int width = 0, height = 0, quarterTurns = 0;
   };

@@ -283,12 +283,14 @@ namespace {
 // The backdrop: an opaque sky over the whole 16x9 view and a strip of ground along the bottom
 // third, both repeating pictures of the band (opaque) unless the case says otherwise.
 std::string BackdropLevel(bool sky, const char* groundSprite, const char* groundColor) {
-  std::string level = R"({ "objects": [ { "name": "Camera", "components": [ { "class": "Camera", "background": "#00FF00" } ] })";
+  std::string level =
+      R"({ "objects": [ { "name": "Camera", "components": [ { "class": "Camera", "background": "#00FF00" } ] })";
   if (sky)
     level += R"(, { "name": "Sky", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/band.svg",
                     "size": [16, 9], "tiling": [2, 1], "sortingOrder": -30 } ] })";
   level += lh::Concat(R"(, { "name": "Ground", "position": [0, -3], "components": [ { "class": "SpriteDisplay",
-      "sprite": ")", groundSprite, R"(", "color": ")", groundColor,
+      "sprite": ")",
+                      groundSprite, R"(", "color": ")", groundColor,
                       R"(", "size": [16, 3], "tiling": [2, 1], "sortingOrder": -10 } ] } ] })");
   return level;
 }
@@ -321,7 +323,9 @@ Drawn DrawBackdrop(lh::World& world) {
   return drawn;
 }
 
-bool Grey(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 128) < 8 && std::abs(p.g - 0) < 8 && std::abs(p.b - 128) < 8; }
+bool Grey(lh::sdl::Picture::Pixel p) {
+  return std::abs(p.r - 128) < 8 && std::abs(p.g - 0) < 8 && std::abs(p.b - 128) < 8;
+}
 
 // At 1920x1080 the view is 120 pixels a unit: the sky is rows 0 to 1080 (its red band 270 to
 // 810), the ground rows 720 to 1080 (its band 810 to 990).
@@ -337,15 +341,41 @@ TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAre
     std::initializer_list<Probe> probes;
   };
   const Case cases[] = {
-      {"the sky hides the background, the ground the sky behind it", true, "sprites/band.svg", "#FFFFFF", false,
-       kWidth * 1080, 0,
-       {{"sky", 100, 100, Blue}, {"sky's band", 100, 540, Red}, {"ground", 100, 750, Blue}, {"ground's band", 100, 900, Red}}},
-      {"a see-through ground hides nothing and is blended", true, "sprites/band.svg", "#FFFFFF80", false,
-       kWidth * 1080, kWidth * 360, {{"sky's band through the ground", 100, 780, Grey}}},
-      {"no sky: the background is filled", false, "sprites/band.svg", "#FFFFFF", true, kWidth * 360, 0,
+      {"the sky hides the background, the ground the sky behind it",
+       true,
+       "sprites/band.svg",
+       "#FFFFFF",
+       false,
+       kWidth * 1080,
+       0,
+       {{"sky", 100, 100, Blue},
+        {"sky's band", 100, 540, Red},
+        {"ground", 100, 750, Blue},
+        {"ground's band", 100, 900, Red}}},
+      {"a see-through ground hides nothing and is blended",
+       true,
+       "sprites/band.svg",
+       "#FFFFFF80",
+       false,
+       kWidth * 1080,
+       kWidth * 360,
+       {{"sky's band through the ground", 100, 780, Grey}}},
+      {"no sky: the background is filled",
+       false,
+       "sprites/band.svg",
+       "#FFFFFF",
+       true,
+       kWidth * 360,
+       0,
        {{"background", 100, 100, Green}, {"ground", 100, 750, Blue}}},
-      {"a ground with see-through corners hides only its opaque rows", true, "sprites/rounded.svg", "#FFFFFF", false, -1,
-       -1, {{"sky in the ground's corner", 1, 721, Red}, {"ground's middle", 480, 900, White}}},
+      {"a ground with see-through corners hides only its opaque rows",
+       true,
+       "sprites/rounded.svg",
+       "#FFFFFF",
+       false,
+       -1,
+       -1,
+       {{"sky in the ground's corner", 1, 721, Red}, {"ground's middle", 480, 900, White}}},
   };
   for (const Case& c : cases) {
     lh::World fresh;

@@ -98,9 +98,9 @@ TEST_F(SpriteBatchTest, OneCallForPicturesOfOneTextureInARowAndWhatItDraws) {
   auto red = [](SDL_Color c) { return c.r > 200 && c.g < 60 && c.b < 60; };
   auto blue = [](SDL_Color c) { return c.b > 200 && c.r < 60 && c.g < 60; };
   auto black = [](SDL_Color c) { return c.r < 30 && c.g < 30 && c.b < 30; };
-  EXPECT_TRUE(blue(At(30, 12)));   // the band's top quarter
-  EXPECT_TRUE(red(At(30, 20)));    // its middle
-  EXPECT_TRUE(black(At(5, 5)));    // outside
+  EXPECT_TRUE(blue(At(30, 12)));  // the band's top quarter
+  EXPECT_TRUE(red(At(30, 20)));   // its middle
+  EXPECT_TRUE(black(At(5, 5)));   // outside
   // Turned a quarter: 20 wide and 40 high about (150, 150), the band now a column.
   EXPECT_TRUE(red(At(150, 150)));
   EXPECT_TRUE(blue(At(143, 150)));

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -104,11 +103,8 @@ TEST(TextureCache, TurningASurfaceGoesCounterClockwiseAsSeen) {
     std::vector<uint32_t> rows;  // reading order
   };
   const Case cases[] = {
-      {0, 3, 2, {1, 2, 3, 4, 5, 6}},
-      {1, 2, 3, {3, 6, 2, 5, 1, 4}},  // the top right corner comes to the top left
-      {2, 3, 2, {6, 5, 4, 3, 2, 1}},
-      {3, 2, 3, {4, 1, 5, 2, 6, 3}},
-      {-1, 2, 3, {4, 1, 5, 2, 6, 3}},
+      {0, 3, 2, {1, 2, 3, 4, 5, 6}}, {1, 2, 3, {3, 6, 2, 5, 1, 4}},  // the top right corner comes to the top left
+      {2, 3, 2, {6, 5, 4, 3, 2, 1}}, {3, 2, 3, {4, 1, 5, 2, 6, 3}}, {-1, 2, 3, {4, 1, 5, 2, 6, 3}},
   };
   for (const Case& c : cases) {
     SDL_Surface* turned = lh::sdl::TurnSurface(s, c.turns);
@@ -117,7 +113,8 @@ TEST(TextureCache, TurningASurfaceGoesCounterClockwiseAsSeen) {
     ASSERT_EQ(turned->h, c.h) << c.turns;
     std::vector<uint32_t> got;
     for (int y = 0; y < turned->h; ++y)
-      for (int x = 0; x < turned->w; ++x) got.push_back(static_cast<uint32_t*>(turned->pixels)[y * (turned->pitch / 4) + x]);
+      for (int x = 0; x < turned->w; ++x)
+        got.push_back(static_cast<uint32_t*>(turned->pixels)[y * (turned->pitch / 4) + x]);
     EXPECT_EQ(got, c.rows) << c.turns << " quarter turns";
     SDL_FreeSurface(turned);
   }
@@ -207,13 +204,16 @@ TEST(SizeSvg, TheRootElementGetsTheSizeAndStretches) {
   };
   const Case cases[] = {
       {"sized, with a view box", R"(<svg xmlns="x" width="90" height="160" viewBox="0 0 90 160"><rect/></svg>)",
-       R"(<svg xmlns="x" viewBox="0 0 90 160" width="30" height="20" preserveAspectRatio="none"><rect/></svg>)", 90, 160},
+       R"(<svg xmlns="x" viewBox="0 0 90 160" width="30" height="20" preserveAspectRatio="none"><rect/></svg>)", 90,
+       160},
       {"no view box: its own size becomes one", R"(<svg width="90px" height='160'><rect/></svg>)",
        R"(<svg viewBox="0 0 90 160" width="30" height="20" preserveAspectRatio="none"><rect/></svg>)", 90, 160},
       {"a size in percent: the view box's", R"(<svg width="100%" viewBox="0 0 40 10" preserveAspectRatio="xMidYMid"/>)",
        R"(<svg viewBox="0 0 40 10" width="30" height="20" preserveAspectRatio="none"/>)", 40, 10},
-      {"after a comment that names the element", "<?xml version=\"1.0\"?><!-- an <svg > --><svg\nwidth=\"4\" height=\"2\">x</svg>",
-       "<?xml version=\"1.0\"?><!-- an <svg > --><svg viewBox=\"0 0 4 2\" width=\"30\" height=\"20\" preserveAspectRatio=\"none\">x</svg>",
+      {"after a comment that names the element",
+       "<?xml version=\"1.0\"?><!-- an <svg > --><svg\nwidth=\"4\" height=\"2\">x</svg>",
+       "<?xml version=\"1.0\"?><!-- an <svg > --><svg viewBox=\"0 0 4 2\" width=\"30\" height=\"20\" "
+       "preserveAspectRatio=\"none\">x</svg>",
        4, 2},
       {"an <svgx> element is not it", "<svgx width=\"1\"/>", "", 0, 0},
       {"an attribute without quotes", "<svg width=90>", "", 0, 0},
@@ -278,8 +278,9 @@ TEST_F(DiskCacheTest, ASecondStartReadsTheRasterInsteadOfMakingIt) {
   EXPECT_TRUE(second.looksRight);
 
   // A picture changed since (a new modification time) is rasterised afresh.
-  std::filesystem::last_write_time(scratch / "assets" / "band.svg",
-                                   std::filesystem::last_write_time(scratch / "assets" / "band.svg") + std::chrono::seconds(5));
+  std::filesystem::last_write_time(
+      scratch / "assets" / "band.svg",
+      std::filesystem::last_write_time(scratch / "assets" / "band.svg") + std::chrono::seconds(5));
   Start changed = Run();
   EXPECT_EQ(changed.rasterised, 1);
   EXPECT_EQ(changed.readFromDisk, 0);
@@ -291,10 +292,10 @@ TEST_F(DiskCacheTest, ADamagedCacheFileIsIgnoredAndMadeAgain) {
     void (*spoil)(const std::string& file, const std::string& other);
   };
   const Damage damages[] = {
-      {"cut in half", [](const std::string& f, const std::string&) {
-         std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
-       }},
-      {"a byte of the picture changed", [](const std::string& f, const std::string&) {
+      {"cut in half", [](const std::string& f,
+                         const std::string&) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); }},
+      {"a byte of the picture changed",
+       [](const std::string& f, const std::string&) {
          std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
          io.seekp(60);
          char c = 0;
