@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -293,7 +294,8 @@ std::vector<std::string> RasterDiskCache::TakeMessages() {
 }
 
 // Keeps the directory small (every window size brings rasters of its own): past kMaxBytes,
-// the files least recently used go (a read marks a file used), down to half of it.
+// the files least recently used go (a read marks a file used), down to half of it. A writer
+// stopped half way leaves a temporary file: an old one goes too.
 void RasterDiskCache::Prune() {
   namespace fs = std::filesystem;
   struct File {
@@ -304,8 +306,12 @@ void RasterDiskCache::Prune() {
   std::vector<File> files;
   uintmax_t total = 0;
   std::error_code ec;
+  auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(10);
   for (const fs::directory_entry& e : fs::directory_iterator(directory_, ec)) {
-    if (!e.is_regular_file(ec) || e.path().extension() != ".png") continue;
+    if (!e.is_regular_file(ec)) continue;
+    // The temporary file of a writer that was stopped half way.
+    if (e.path().extension() == ".tmp" && e.last_write_time(ec) < stale && !ec) fs::remove(e.path(), ec);
+    if (e.path().extension() != ".png") continue;
     File f{e.path(), e.last_write_time(ec), e.file_size(ec)};
     if (ec) continue;
     total += f.bytes;

@@ -419,7 +419,8 @@ TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
     const char* name;
     int ageSeconds;
   };
-  for (Old f : {Old{"a.png", 300}, Old{"b.png", 200}, Old{"c.png", 100}, Old{"notes.txt", 400}}) {
+  for (Old f : {Old{"a.png", 300}, Old{"b.png", 200}, Old{"c.png", 100}, Old{"notes.txt", 400},
+                Old{"d.png.77.0123456789ab.tmp", 1200}, Old{"e.png.78.0123456789ab.tmp", 60}}) {
     WriteFile(scratch / f.name, std::string(1000, 'x'));
     fs::last_write_time(scratch / f.name, now - std::chrono::seconds(f.ageSeconds));
   }
@@ -435,6 +436,9 @@ TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
   EXPECT_FALSE(fs::exists(scratch / "b.png"));
   EXPECT_TRUE(fs::exists(scratch / "c.png"));
   EXPECT_TRUE(fs::exists(scratch / "notes.txt"));
+  // A writer's temporary file goes once it is old, not while it may still be written.
+  EXPECT_FALSE(fs::exists(scratch / "d.png.77.0123456789ab.tmp"));
+  EXPECT_TRUE(fs::exists(scratch / "e.png.78.0123456789ab.tmp"));
   int rasters = 0;
   for (const auto& e : fs::directory_iterator(scratch.Path())) rasters += e.path().extension() == ".png";
   EXPECT_EQ(rasters, 2);  // c.png and the new one
