@@ -436,22 +436,28 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
   if (!p.svg) width = height = 0;  // a PNG has the one size of its own
   width = p.svg ? std::clamp(width, 1, kMaxSide) : 0;
   height = p.svg ? std::clamp(height, 1, kMaxSide) : 0;
-  // The raster of this very size, else the nearest: the smallest larger one, or the largest.
-  Raster* nearest = nullptr;
+  // The raster of this very size, else the nearest of a kind: the smallest larger one, or the
+  // largest.
   auto area = [](const Raster* r) { return int64_t{r->width} * r->height; };
   int64_t want = int64_t{width} * height;
+  auto nearestOf = [&](Sampling kind) {
+    Raster* nearest = nullptr;
+    for (auto& r : p.rasters) {
+      if (r->quarterTurns != q || r->sampling != kind) continue;
+      bool better = !nearest || (area(r.get()) >= want ? area(nearest) < want || area(r.get()) < area(nearest)
+                                                       : area(nearest) < want && area(r.get()) > area(nearest));
+      if (better) nearest = r.get();
+    }
+    return nearest;
+  };
   for (auto& r : p.rasters) {
-    if (r->quarterTurns != q || r->sampling != sampling) continue;
-    if (r->width == width && r->height == height) {
+    if (r->quarterTurns == q && r->sampling == sampling && r->width == width && r->height == height) {
       r->lastUsed = frame_;
       return &r->texture;
     }
-    bool better = !nearest || (area(r.get()) >= want ? area(nearest) < want || area(r.get()) < area(nearest)
-                                                     : area(nearest) < want && area(r.get()) > area(nearest));
-    if (better) nearest = r.get();
   }
   // A new size is rasterised once it is asked for two frames running; until then a picture
-  // that has shown before is drawn from the raster it has, scaled.
+  // that has shown before is drawn from a raster it has, scaled.
   auto pending = std::find_if(p.pending.begin(), p.pending.end(), [&](const Pending& s) {
     return s.width == width && s.height == height && s.quarterTurns == q && s.sampling == sampling;
   });
@@ -462,9 +468,17 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
     pending->first = frame_;
   }
   pending->last = frame_;
-  if (nearest && pending->first == frame_ && p.firstDrawn != frame_) {
-    nearest->lastUsed = frame_;
-    return &nearest->texture;
+  if (pending->first == frame_ && p.firstDrawn != frame_) {
+    // Scaled, a raster is sampled smoothly: an exact one would show blocks. A picture with no
+    // smooth raster yet gets one at this size, which the rest of the tween then borrows.
+    if (Raster* nearest = nearestOf(Sampling::Smooth)) {
+      nearest->lastUsed = frame_;
+      return &nearest->texture;
+    }
+    if (sampling == Sampling::Exact) {
+      Raster* made = Make(p, width, height, q, Sampling::Smooth);
+      return made ? &made->texture : nullptr;
+    }
   }
   p.pending.erase(pending);
   Raster* made = Make(p, width, height, q, sampling);

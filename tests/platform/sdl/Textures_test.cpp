@@ -146,12 +146,27 @@ TEST(TextureCache, ASizeThatChangesEveryFrameBorrowsARasterUntilItHolds) {
   EXPECT_EQ(frame(90), 100);
   EXPECT_EQ(frame(300), 120);
   EXPECT_EQ(cache.Rasterised(), 2);
-  // Other kinds of raster are rasterised for themselves at once when the picture has none of
-  // their kind yet.
-  const lh::sdl::Texture* exact = cache.Sprite(band, 64, 64, lh::sdl::Sampling::Exact);
-  ASSERT_TRUE(exact);
-  EXPECT_EQ(exact->width, 64);
-  EXPECT_EQ(cache.Rasterised(), 3);
+}
+
+TEST(TextureCache, AnExactRasterIsNeverDrawnScaled) {
+  Canvas canvas;
+  lh::sdl::TextureCache cache(canvas.Renderer(), kAssets);
+  auto frame = [&](int size) {
+    const lh::sdl::Texture* t = cache.Sprite("sprites/band.svg", size, size, lh::sdl::Sampling::Exact);
+    cache.EndFrame();
+    return t;
+  };
+  const lh::sdl::Texture* rest = frame(64);
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(frame(64), rest);
+  // A tween: its first size gets a smooth raster, which the rest of it borrows.
+  const lh::sdl::Texture* smooth = frame(80);
+  ASSERT_TRUE(smooth);
+  EXPECT_NE(smooth, rest);
+  EXPECT_EQ(smooth->width, 80);
+  for (int size = 79; size > 64; --size) EXPECT_EQ(frame(size), smooth) << size;
+  EXPECT_EQ(frame(64), rest);  // back at rest
+  EXPECT_EQ(cache.Rasterised(), 2);
 }
 
 TEST(TextureCache, AMissingOrBrokenPictureLogsOneLineAndDrawsNothing) {
