@@ -23,6 +23,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/Painter.h"
+#include "platform/sdl/Textures.h"
 
 namespace lh::sdl {
 namespace {
@@ -93,6 +94,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // draw calls queued and sent together at present
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -132,7 +134,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     if (error) *error = Concat("cannot draw in the window: ", SDL_GetError());
     return nullptr;
   }
-  desktop->painter_ = std::make_unique<Painter>(desktop->renderer_, assetRoot);
+  desktop->painter_ = std::make_unique<Painter>(desktop->renderer_, assetRoot, UserCacheDirectory());
   desktop->input_ = std::make_unique<Input>();
   return desktop;
 }

@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/RichText.h"
+#include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/Textures.h"
 
 namespace lh::sdl {
@@ -17,13 +18,16 @@ namespace {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-void Tint(SDL_Texture* texture, const Color& c) {
-  SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(texture, Byte(c.a));
+// Tints the texture for the next copies; an opaque picture drawn at full alpha needs no blending.
+SDL_Texture* Tint(const Texture* texture, const Color& c) {
+  SDL_SetTextureColorMod(texture->sdl, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(texture->sdl, Byte(c.a));
+  SDL_SetTextureBlendMode(texture->sdl, texture->opaque && Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return texture->sdl;
 }
 
 void FillRect(SDL_Renderer* r, const SDL_FRect& rect, const Color& c) {
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(r, Byte(c.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderFillRectF(r, &rect);
 }
@@ -32,12 +36,33 @@ SDL_Vertex Vertex(float x, float y, const Color& c, float u = 0, float v = 0) {
   return SDL_Vertex{{x, y}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {u, v}};
 }
 
+// The rectangle with its edges moved to whole pixels: drawn so, a picture rasterised at its
+// size is copied texel for texel.
+SDL_FRect Snap(const SDL_FRect& r) {
+  float x0 = std::round(r.x), y0 = std::round(r.y);
+  return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
+}
+
+// How many quarter turns `degrees` is, or -1 when it is none.
+int QuarterTurns(float degrees) {
+  float turns = degrees / 90.0f;
+  float whole = std::round(turns);
+  if (!(std::abs(turns - whole) < 1e-4f)) return -1;
+  return ((static_cast<int>(whole) % 4) + 4) % 4;
+}
+
 }  // namespace
 
 struct Painter::Impl {
-  Impl(SDL_Renderer* r, std::string root) : renderer(r), textures(r, std::move(root)), text(r) {}
+  Impl(SDL_Renderer* r, std::string root, std::string diskCache)
+      : renderer(r), textures(r, std::move(root), std::move(diskCache)), text(r) {
+    SDL_RendererInfo info{};
+    // SDL's software renderer draws geometry without smoothing: there it keeps the copies.
+    batching = SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+  }
 
   SDL_Renderer* renderer;
+  bool batching = false;  // sprites of one texture drawn in one geometry call
   TextureCache textures;
   TextCache text;
   const SceneObject* hovered = nullptr;
@@ -55,9 +80,30 @@ struct Painter::Impl {
     int32_t order;
     float z;
     size_t sequence;
+    size_t firstCopy = 0, copies = 0;  // a repeating picture's planned copies
+    bool planned = false;
   };
   std::vector<Item> items;
   std::vector<SDL_Vertex> vertices;
+
+  // A repeating (or quarter-turned) picture is planned front to back before anything is drawn:
+  // rows that pictures in front cover with opaque pixels across the whole view are left out
+  // of the copies behind them, and the rows of a picture that are opaque throughout are
+  // copied without blending.
+  struct Copy {
+    const Texture* texture;
+    SDL_Rect src, dst;
+    SDL_BlendMode blend;
+    Color color;
+  };
+  std::vector<Copy> copies;
+  std::vector<uint8_t> covered;  // per row of the view: hidden by what is in front
+  std::vector<int> rowWidth;
+  Painter::Stats stats;
+
+  // Consecutive sprites of one texture, as one geometry call.
+  SpriteBatch batch;
+  void Flush() { batch.Flush(renderer); }
 
   glm::vec2 ToScreen(glm::vec2 w) const {
     return {vp.x + vp.w * 0.5f + (w.x - camera.x) * ppu, vp.y + vp.h * 0.5f - (w.y - camera.y) * ppu};
@@ -68,8 +114,11 @@ struct Painter::Impl {
   }
 
   void DrawWorld(World& world);
+  // The look of a sprite this frame: its picture, tint and world scale; false when not drawn.
+  bool Look(SpriteDisplay& display, const SpriteRef*& picture, Color& color, glm::vec3& scale) const;
+  bool Plan(SpriteDisplay& sprite, Item& item);
   void DrawSprite(SpriteDisplay& sprite);
-  void DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling, float degrees);
+  void DrawTiled(const Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling, float degrees);
   void DrawParticles(ParticleEffect& effect);
   void DrawUi(const UiLayout& layout);
   void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
@@ -78,9 +127,11 @@ struct Painter::Impl {
   void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
 };
 
-Painter::Painter(SDL_Renderer* renderer, std::string assetRoot)
-    : impl_(std::make_unique<Impl>(renderer, std::move(assetRoot))) {}
+Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
+    : impl_(std::make_unique<Impl>(renderer, std::move(assetRoot), std::move(diskCache))) {}
 Painter::~Painter() = default;
+
+const Painter::Stats& Painter::LastFrame() const { return impl_->stats; }
 
 void Painter::SetPointerState(const SceneObject* hovered, const SceneObject* pressed) {
   impl_->hovered = hovered;
@@ -110,9 +161,17 @@ void Painter::Draw(World& world, const UiLayout& layout) {
   viewport_ = im.vp = vp;
   im.ui = vp.w / UiLayout::kReference.x;
 
+  // No clear: the world covers the view, and only the letterbox bars are filled, black.
   SDL_RenderSetClipRect(im.renderer, nullptr);
-  SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(im.renderer);
+  Color black(0.0f, 0.0f, 0.0f, 1.0f);
+  if (vp.w < ow) {
+    FillRect(im.renderer, {0.0f, 0.0f, float(vp.x), float(oh)}, black);
+    FillRect(im.renderer, {float(vp.x + vp.w), 0.0f, float(ow - vp.x - vp.w), float(oh)}, black);
+  }
+  if (vp.h < oh) {
+    FillRect(im.renderer, {0.0f, 0.0f, float(ow), float(vp.y)}, black);
+    FillRect(im.renderer, {0.0f, float(vp.y + vp.h), float(ow), float(oh - vp.y - vp.h)}, black);
+  }
   SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
   SDL_RenderSetClipRect(im.renderer, &clip);
   im.DrawWorld(world);
@@ -131,7 +190,6 @@ void Painter::Impl::DrawWorld(World& world) {
   camera = cam ? glm::vec2(cam->GetTransform().Position()) : glm::vec2(0.0f);
   ppu = vp.h / (2.0f * halfHeight);
   Color background = cam ? cam->background : Color(0.08f, 0.09f, 0.14f, 1.0f);
-  FillRect(renderer, {float(vp.x), float(vp.y), float(vp.w), float(vp.h)}, Color(glm::vec3(background), 1.0f));
 
   items.clear();
   size_t sequence = 0;
@@ -144,56 +202,205 @@ void Painter::Impl::DrawWorld(World& world) {
     if (a.z != b.z) return a.z > b.z;
     return a.sequence < b.sequence;
   });
+
+  copies.clear();
+  covered.assign(vp.h, 0);
+  stats = {};
+  for (auto it = items.rbegin(); it != items.rend(); ++it)
+    if (auto* sprite = dynamic_cast<SpriteDisplay*>(it->renderer)) it->planned = Plan(*sprite, *it);
+  // The background only where no opaque picture covers the view.
+  stats.backgroundFilled = std::find(covered.begin(), covered.end(), 0) != covered.end();
+  if (stats.backgroundFilled)
+    FillRect(renderer, {float(vp.x), float(vp.y), float(vp.w), float(vp.h)}, Color(glm::vec3(background), 1.0f));
+
   for (const Item& item : items) {
-    if (auto* sprite = dynamic_cast<SpriteDisplay*>(item.renderer))
+    if (item.planned) {
+      Flush();
+      for (size_t i = item.firstCopy; i < item.firstCopy + item.copies; ++i) {
+        const Copy& c = copies[i];
+        Tint(c.texture, c.color);  // colour and alpha, then the copy's own blending
+        SDL_SetTextureBlendMode(c.texture->sdl, c.blend);
+        SDL_RenderCopy(renderer, c.texture->sdl, &c.src, &c.dst);
+        int seen = std::min(c.dst.x + c.dst.w, vp.x + vp.w) - std::max(c.dst.x, vp.x);
+        (c.blend == SDL_BLENDMODE_NONE ? stats.copiedOpaque : stats.copiedBlended) +=
+            int64_t{std::max(0, seen)} * c.dst.h;
+      }
+    } else if (auto* sprite = dynamic_cast<SpriteDisplay*>(item.renderer)) {
       DrawSprite(*sprite);
-    else if (auto* effect = dynamic_cast<ParticleEffect*>(item.renderer))
+    } else if (auto* effect = dynamic_cast<ParticleEffect*>(item.renderer)) {
       DrawParticles(*effect);
+    }
   }
+  Flush();
 }
 
-void Painter::Impl::DrawSprite(SpriteDisplay& display) {
+bool Painter::Impl::Look(SpriteDisplay& display, const SpriteRef*& picture, Color& color, glm::vec3& scale) const {
   const Transform& t = display.GetTransform();
-  glm::vec3 scale = t.LossyScale();
-  Color color = display.color;
-  const SpriteRef* picture = &display.sprite;
+  scale = t.LossyScale();
+  color = display.color;
+  picture = &display.sprite;
   if (const Animator* animator = display.Object().GetComponent<Animator>(); animator && animator->IsLive()) {
     scale *= animator->ScaleFactor();
     color *= animator->Tint();
     if (const SpriteRef* frame = animator->Frame(); frame && *frame) picture = frame;
   }
-  if (!*picture) return;
+  return *picture && color.a > 0.0f;
+}
+
+// Plans a repeating picture, or one turned by whole quarter turns, as plain copies in
+// rectangles of whole pixels (see Copy). A quarter-turned picture is rasterised turned, so it
+// is copied, never rotated while drawn. Anything else is drawn as it comes (DrawSprite).
+bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
+  const SpriteRef* picture;
+  Color color;
+  glm::vec3 scale;
+  if (!Look(display, picture, color, scale)) return false;
+  const Transform& t = display.GetTransform();
+  glm::vec2 offset = display.TextureOffset("_MainTex");
+  glm::vec2 tiling = glm::max(display.tiling, glm::vec2(0.01f));
+  int turns = QuarterTurns(t.RotationZ());
+  bool tiled = offset != glm::vec2(0.0f) || tiling != glm::vec2(1.0f);
+  if (turns < 0 || (!tiled && turns == 0)) return false;
+  if (!tiled && (scale.x < 0.0f || scale.y < 0.0f || display.flipX)) return false;  // flips: drawn as they come
   glm::vec2 size = display.size * glm::abs(glm::vec2(scale));
   float w = size.x * ppu, h = size.y * ppu;
-  if (w < 0.5f || h < 0.5f || color.a <= 0.0f) return;
+  item.firstCopy = copies.size();
+  item.copies = 0;
+  if (w < 0.5f || h < 0.5f) return true;
+  // Turn the picture upright: each quarter turn swaps the rectangle's sides and the tiling,
+  // and moves the offset to where the turned texture reads it.
+  for (int i = 0; i < turns; ++i) {
+    std::swap(w, h);
+    offset = {-(tiling.y + offset.y), offset.x};
+    tiling = {tiling.y, tiling.x};
+  }
+  glm::vec2 centre = ToScreen(glm::vec2(t.Position()));
+  SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+  const Texture* texture = textures.Sprite((*picture)->Path(), static_cast<int>(std::ceil(w / tiling.x)),
+                                           static_cast<int>(std::ceil(h / tiling.y)), Sampling::Exact, turns);
+  if (!texture) return true;
+  bool solid = Byte(color.a) == 255;
+  int tw = texture->width, th = texture->height;
+  // Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
+  // how far along the span). Only the first piece starts inside the texture; the rest start at
+  // its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
+  auto pieces = [](float start, float span, auto&& fn) {
+    float fraction = start - std::floor(start);
+    if (!(fraction < 1.0f)) fraction = 0.0f;  // a hair below a whole number rounds up to it
+    float along = 0.0f;
+    for (int guard = 0; along < span - 1e-5f && guard < 64; ++guard) {
+      float piece = std::min(1.0f - fraction, span - along);
+      fn(fraction, piece, along);
+      along += piece;
+      fraction = 0.0f;
+    }
+  };
+  std::fill(rowWidth.begin(), rowWidth.end(), 0);
+  rowWidth.resize(vp.h, 0);
+  pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
+    pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
+      // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
+      // sides so neighbouring pieces meet without a seam.
+      int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
+      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
+          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
+      int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
+      int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
+      int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
+      int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
+      if (dx1 <= vp.x || dx0 >= vp.x + vp.w || dy1 <= vp.y || dy0 >= vp.y + vp.h) return;  // out of view
+      SDL_BlendMode whole = texture->opaque && solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (sy1 - sy0 != dy1 - dy0) {  // scaled (a raster borrowed while the size settles)
+        copies.push_back({texture, {sx0, sy0, sx1 - sx0, sy1 - sy0}, {dx0, dy0, dx1 - dx0, dy1 - dy0}, whole, color});
+        return;
+      }
+      // Row by row: hidden rows left out, runs of opaque and of see-through rows copied apart.
+      int visibleX = std::min(dx1, vp.x + vp.w) - std::max(dx0, vp.x);
+      int y = std::max(dy0, vp.y), end = std::min(dy1, vp.y + vp.h);
+      while (y < end) {
+        int row = y - vp.y;
+        auto opaqueAt = [&](int at) { return solid && texture->opaqueRows[sy0 + (at - dy0)]; };
+        if (covered[row]) {
+          ++y;
+          continue;
+        }
+        bool opaque = opaqueAt(y);
+        int runEnd = y + 1;
+        while (runEnd < end && !covered[runEnd - vp.y] && opaqueAt(runEnd) == opaque) ++runEnd;
+        if (opaque)
+          for (int r = y; r < runEnd; ++r) rowWidth[r - vp.y] += visibleX;
+        int srcY = sy0 + (y - dy0);
+        copies.push_back({texture,
+                          {sx0, srcY, sx1 - sx0, runEnd - y},
+                          {dx0, y, dx1 - dx0, runEnd - y},
+                          opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                          color});
+        y = runEnd;
+      }
+    });
+  });
+  item.copies = copies.size() - item.firstCopy;
+  // Rows this picture covers across the whole view hide everything behind it.
+  for (int r = 0; r < vp.h; ++r)
+    if (rowWidth[r] >= vp.w) covered[r] = 1;
+  return true;
+}
+
+void Painter::Impl::DrawSprite(SpriteDisplay& display) {
+  const SpriteRef* picture;
+  Color color;
+  glm::vec3 scale;
+  if (!Look(display, picture, color, scale)) return;
+  const Transform& t = display.GetTransform();
+  glm::vec2 size = display.size * glm::abs(glm::vec2(scale));
+  float w = size.x * ppu, h = size.y * ppu;
+  if (w < 0.5f || h < 0.5f) return;
   glm::vec2 centre = ToScreen(glm::vec2(t.Position()));
   SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
   glm::vec2 offset = display.TextureOffset("_MainTex");
   glm::vec2 tiling = glm::max(display.tiling, glm::vec2(0.01f));
   bool tiled = offset != glm::vec2(0.0f) || tiling != glm::vec2(1.0f);
-  int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : w));
-  int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : h));
-  SDL_Texture* texture = textures.Sprite((*picture)->Path(), tw, th, tiled);
+  float degrees = t.RotationZ();
+  bool upright = !tiled && std::fmod(degrees, 360.0f) == 0.0f;
+  if (upright) dst = Snap(dst);
+  int tw = static_cast<int>(std::ceil(tiled ? w / tiling.x : dst.w));
+  int th = static_cast<int>(std::ceil(tiled ? h / tiling.y : dst.h));
+  const Texture* texture = textures.Sprite((*picture)->Path(), tw, th, upright ? Sampling::Exact : Sampling::Smooth);
   if (!texture) return;
-  Tint(texture, color);
   if (tiled) {
+    Flush();
+    Tint(texture, color);
     DrawTiled(texture, dst, offset, tiling, t.RotationZ());
     return;
   }
-  int flip = SDL_FLIP_NONE;
-  if ((scale.x < 0.0f) != display.flipX) flip |= SDL_FLIP_HORIZONTAL;
-  if (scale.y < 0.0f) flip |= SDL_FLIP_VERTICAL;
+  bool flipX = (scale.x < 0.0f) != display.flipX, flipY = scale.y < 0.0f;
+  if (batching) {
+    SDL_BlendMode blend = texture->opaque && Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (upright)
+      batch.Add(renderer, texture, blend, dst, color, flipX, flipY);
+    else
+      batch.Add(renderer, texture, blend, SDL_FPoint{centre.x, centre.y}, w, h, degrees, color, flipX, flipY);
+    return;
+  }
+  Tint(texture, color);
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip == 0 && upright) {
+    SDL_RenderCopyF(renderer, texture->sdl, nullptr, &dst);
+    return;
+  }
   // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
-  SDL_RenderCopyExF(renderer, texture, nullptr, &dst, -t.RotationZ(), nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(renderer, texture->sdl, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 // A repeating picture seen through the rectangle, shifted by the texture offset (which wraps),
-// and turned with the object about the rectangle's centre: a background turned a quarter turn
-// scrolls sideways by its vertical offset. Tiled pictures are not flipped.
-void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling,
+// and turned with the object about the rectangle's centre. Drawn here only when it is turned
+// by other than whole quarter turns, or flipped (Plan draws the rest). Tiled pictures are not
+// flipped.
+void Painter::Impl::DrawTiled(const Texture* tex, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling,
                               float degrees) {
-  int tw = 0, th = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  SDL_Texture* texture = tex->sdl;
+  int tw = tex->width, th = tex->height;
   // Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
   // how far along the span). Only the first piece starts inside the texture; the rest start at
   // its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
@@ -238,7 +445,7 @@ void Painter::Impl::DrawTiled(SDL_Texture* texture, const SDL_FRect& dst, glm::v
 
 void Painter::Impl::DrawParticles(ParticleEffect& effect) {
   if (effect.Particles().empty()) return;
-  SDL_Texture* texture = nullptr;
+  const Texture* texture = nullptr;
   if (effect.sprite) {
     int px = std::max(4, static_cast<int>(effect.startSize * ppu));
     texture = textures.Sprite(effect.sprite->Path(), px, px);
@@ -250,9 +457,14 @@ void Painter::Impl::DrawParticles(ParticleEffect& effect) {
     float size = glm::mix(effect.startSize, effect.endSize, u) * ppu;
     if (size < 0.5f) continue;
     glm::vec2 c = ToScreen(p.position);
-    Tint(texture, glm::mix(effect.startColor, effect.endColor, u));
+    Color color = glm::mix(effect.startColor, effect.endColor, u);
     SDL_FRect dst{c.x - size * 0.5f, c.y - size * 0.5f, size, size};
-    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    if (batching) {
+      batch.Add(renderer, texture, SDL_BLENDMODE_BLEND, dst, color);
+      continue;
+    }
+    Tint(texture, color);
+    SDL_RenderCopyF(renderer, texture->sdl, nullptr, &dst);
   }
 }
 
@@ -315,15 +527,22 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
-  if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None) return DrawSliced(image, rect, color);
-  SDL_Texture* texture = image.sprite ? textures.Sprite(image.sprite->Path(), int(std::ceil(rect.w)), int(std::ceil(rect.h))) : nullptr;
+  if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None)
+    return DrawSliced(image, rect, color);
   SDL_FRect dst = rect;
-  if (texture && image.preserveAspect) {
-    int tw = 1, th = 1;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    float s = std::min(rect.w / tw, rect.h / th);
-    dst = {rect.x + (rect.w - tw * s) * 0.5f, rect.y + (rect.h - th * s) * 0.5f, tw * s, th * s};
+  if (image.sprite && image.preserveAspect) {
+    float tw = 0, th = 0;
+    textures.NaturalSize(image.sprite->Path(), &tw, &th);
+    if (tw > 0.0f && th > 0.0f) {
+      float s = std::min(rect.w / tw, rect.h / th);
+      dst = {rect.x + (rect.w - tw * s) * 0.5f, rect.y + (rect.h - th * s) * 0.5f, tw * s, th * s};
+    }
   }
+  // Rasterised at the size it is drawn, and drawn at whole pixels.
+  dst = Snap(dst);
+  if (dst.w < 1.0f || dst.h < 1.0f) return;
+  const Texture* texture =
+      image.sprite ? textures.Sprite(image.sprite->Path(), int(dst.w), int(dst.h), Sampling::Exact) : nullptr;
   float fill = image.fillMethod == FillMethod::None ? 1.0f : image.FillAmount();
   if (fill <= 0.0f) return;
   if (image.fillMethod == FillMethod::Radial && fill < 1.0f) {
@@ -342,15 +561,16 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
       vertices.push_back(point(a0));
       vertices.push_back(point(a1));
     }
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    if (texture) Tint(texture, colors::kWhite);  // the tint is in the vertices
+    SDL_RenderGeometry(renderer, texture ? texture->sdl : nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       nullptr, 0);
     return;
   }
   SDL_Rect src{0, 0, 0, 0};
   bool clipped = false;
   if (fill < 1.0f && (image.fillMethod == FillMethod::Horizontal || image.fillMethod == FillMethod::Vertical)) {
     clipped = true;
-    int tw = 1, th = 1;
-    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    int tw = texture ? texture->width : 1, th = texture ? texture->height : 1;
     if (image.fillMethod == FillMethod::Horizontal) {
       dst.w *= fill;  // fills from the left
       src = {0, 0, std::max(1, static_cast<int>(tw * fill)), th};
@@ -365,19 +585,17 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
     FillRect(renderer, dst, color);
     return;
   }
-  Tint(texture, color);
-  SDL_RenderCopyF(renderer, texture, clipped ? &src : nullptr, &dst);
+  SDL_RenderCopyF(renderer, Tint(texture, color), clipped ? &src : nullptr, &dst);
 }
 
 void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color color) {
   // The picture rasterised with its corners at the drawn corner size, then cut in three by three.
   float corner = std::min({image.sliceCorner * ui, rect.w * 0.5f, rect.h * 0.5f});
   int side = std::max(3, static_cast<int>(std::lround(corner * 3.0f)));
-  SDL_Texture* texture = textures.Sprite(image.sprite->Path(), side, side, /*exact=*/true);
-  if (!texture) return FillRect(renderer, rect, color);
-  int tw = 1, th = 1;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  Tint(texture, color);
+  const Texture* picture = textures.Sprite(image.sprite->Path(), side, side);
+  if (!picture) return FillRect(renderer, rect, color);
+  int tw = picture->width, th = picture->height;
+  SDL_Texture* texture = Tint(picture, color);
   const int sx[4] = {0, tw / 3, tw - tw / 3, tw};
   const int sy[4] = {0, th / 3, th - th / 3, th};
   // Whole output pixels, so neighbouring pieces meet without a seam.
@@ -402,37 +620,39 @@ void Painter::Impl::DrawSlider(const Slider& slider, const SDL_FRect& rect, floa
     c.a *= alpha;
     return c;
   };
-  auto picture = [&](const SpriteRef& sprite, const SDL_FRect& at) -> SDL_Texture* {
-    if (!sprite) return nullptr;
-    return textures.Sprite(sprite->Path(), int(std::ceil(at.w)), int(std::ceil(at.h)));
+  track = Snap(track);
+  auto picture = [&](const SpriteRef& sprite, const SDL_FRect& at) -> const Texture* {
+    if (!sprite || at.w < 1.0f || at.h < 1.0f) return nullptr;
+    return textures.Sprite(sprite->Path(), int(at.w), int(at.h), Sampling::Exact);
   };
   float value = slider.NormalizedValue();
-  if (SDL_Texture* t = picture(slider.trackSprite, track)) {
-    Tint(t, faded(slider.trackColor));
-    SDL_RenderCopyF(renderer, t, nullptr, &track);
+  if (const Texture* t = picture(slider.trackSprite, track)) {
+    SDL_RenderCopyF(renderer, Tint(t, faded(slider.trackColor)), nullptr, &track);
   } else {
     FillRect(renderer, track, faded(slider.trackColor));
   }
   SDL_FRect fill = track;
   fill.w = track.w * value;
-  if (SDL_Texture* t = picture(slider.fillSprite, track)) {
-    int tw = 1, th = 1;
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    SDL_Rect src{0, 0, static_cast<int>(std::lround(tw * value)), th};
-    Tint(t, faded(slider.fillColor));
-    if (src.w > 0) SDL_RenderCopyF(renderer, t, &src, &fill);
+  if (const Texture* t = picture(slider.fillSprite, track)) {
+    SDL_Rect src{0, 0, static_cast<int>(std::lround(t->width * value)), t->height};
+    SDL_Texture* texture = Tint(t, faded(slider.fillColor));
+    if (src.w > 0) SDL_RenderCopyF(renderer, texture, &src, &fill);
   } else {
     FillRect(renderer, fill, faded(slider.fillColor));
   }
   float knob = rect.h * 0.9f;
-  SDL_FRect handle{track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob};
-  SDL_Texture* dot = picture(slider.handleSprite, handle);
+  SDL_FRect handle = Snap({track.x + fill.w - knob * 0.5f, rect.y + (rect.h - knob) * 0.5f, knob, knob});
+  const Texture* dot = picture(slider.handleSprite, handle);
   if (!dot) dot = textures.Dot();
-  if (dot) {
-    Tint(dot, faded(slider.handleColor));
-    SDL_RenderCopyF(renderer, dot, nullptr, &handle);
-  }
+  if (dot) SDL_RenderCopyF(renderer, Tint(dot, faded(slider.handleColor)), nullptr, &handle);
 }
+
+namespace {
+void TintText(SDL_Texture* texture, const Color& c) {
+  SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(texture, Byte(c.a));
+}
+}  // namespace
 
 void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich) {
   if (!text.Available() || label.text.empty()) return;
@@ -450,17 +670,19 @@ void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, floa
       int w = 0, h = 0;
       SDL_Texture* texture = text.Text(piece.text, piece.style, &w, &h);
       if (!texture) continue;
-      SDL_FRect dst{x + piece.x, y + (line.height - h), float(w), float(h)};  // mixed sizes share a baseline
+      // Mixed sizes share a baseline; whole pixels, so the text is copied texel for texel.
+      SDL_FRect dst{std::round(x + piece.x), std::round(y + (line.height - h)), float(w), float(h)};
       if (label.shadowColor.a > 0.0f) {
         Color shadow = label.shadowColor;
         shadow.a *= alpha;
-        Tint(texture, shadow);
-        SDL_FRect offset{dst.x + label.shadowOffset.x * ui, dst.y - label.shadowOffset.y * ui, dst.w, dst.h};
+        TintText(texture, shadow);
+        SDL_FRect offset{std::round(dst.x + label.shadowOffset.x * ui), std::round(dst.y - label.shadowOffset.y * ui),
+                         dst.w, dst.h};
         SDL_RenderCopyF(renderer, texture, nullptr, &offset);
       }
       Color c = piece.color;
       c.a *= alpha;
-      Tint(texture, c);
+      TintText(texture, c);
       SDL_RenderCopyF(renderer, texture, nullptr, &dst);
     }
     y += line.height;

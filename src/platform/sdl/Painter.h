@@ -26,7 +26,8 @@ struct Viewport {
 
 class Painter {
  public:
-  Painter(SDL_Renderer* renderer, std::string assetRoot);
+  // `diskCache`: where rasterised pictures are kept between runs (none when empty).
+  Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache = {});
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -37,6 +38,13 @@ class Painter {
   const Viewport& View() const { return viewport_; }
   // Output pixels to UI reference pixels (y up).
   glm::vec2 ToReference(glm::vec2 outputPixel) const;
+  // What the last frame's repeating and quarter-turned pictures (the backdrop) cost: the
+  // pixels copied without and with blending, and whether the view's background was filled.
+  struct Stats {
+    bool backgroundFilled = false;
+    int64_t copiedOpaque = 0, copiedBlended = 0;
+  };
+  const Stats& LastFrame() const;
   // The control being pressed and the one under the pointer, for their looks.
   void SetPointerState(const SceneObject* hovered, const SceneObject* pressed);
 

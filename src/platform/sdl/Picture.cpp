@@ -30,4 +30,54 @@ std::optional<Picture> LoadPicture(const std::string& path, std::string* error) 
   return picture;
 }
 
+bool EncodePng(SDL_Surface* surface, std::vector<uint8_t>& out, std::string* error) {
+  // SDL_image writes through an SDL_RWops: this one grows a byte buffer.
+  struct Buffer {
+    std::vector<uint8_t>* bytes;
+    size_t at = 0;
+  } png{&out};
+  out.clear();
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &png;
+  rw->size = [](SDL_RWops* w) -> Sint64 {
+    return static_cast<Sint64>(static_cast<Buffer*>(w->hidden.unknown.data1)->bytes->size());
+  };
+  rw->seek = [](SDL_RWops* w, Sint64 offset, int whence) -> Sint64 {
+    Buffer& b = *static_cast<Buffer*>(w->hidden.unknown.data1);
+    Sint64 base = whence == RW_SEEK_SET   ? 0
+                  : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.at)
+                                          : static_cast<Sint64>(b.bytes->size());
+    if (base + offset < 0) return -1;
+    b.at = static_cast<size_t>(base + offset);
+    return base + offset;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* w, const void* data, size_t size, size_t count) -> size_t {
+    Buffer& b = *static_cast<Buffer*>(w->hidden.unknown.data1);
+    size_t n = size * count;
+    if (b.bytes->size() < b.at + n) b.bytes->resize(b.at + n);
+    std::memcpy(b.bytes->data() + b.at, data, n);
+    b.at += n;
+    return count;
+  };
+  rw->close = [](SDL_RWops* w) -> int {
+    SDL_FreeRW(w);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(surface, rw, /*freedst=*/1) != 0) {
+    if (error) *error = IMG_GetError();
+    return false;
+  }
+  if (out.empty()) {
+    if (error) *error = "the picture encoded to nothing";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace lh::sdl

@@ -1,10 +1,12 @@
-// Reading a PNG back into pixels (screenshot checks and tools).
+// Reading a PNG back into pixels (screenshot checks and tools), and encoding one in memory.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_Surface;
 
 namespace lh::sdl {
 
@@ -21,5 +23,8 @@ struct Picture {
 };
 
 std::optional<Picture> LoadPicture(const std::string& path, std::string* error = nullptr);
+
+// The surface as the bytes of a PNG file; false (with `error` set) when it cannot be encoded.
+bool EncodePng(SDL_Surface* surface, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 }  // namespace lh::sdl

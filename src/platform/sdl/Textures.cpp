@@ -3,25 +3,27 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "platform/sdl/Picture.h"
 
 namespace lh::sdl {
 namespace {
-
-// Sizes go up in steps of about 12%: smooth enough to look sharp, few enough to cache.
-int Quantise(int pixels) {
-  if (pixels <= 8) return 8;
-  double step = std::pow(1.12, std::ceil(std::log(pixels / 8.0) / std::log(1.12)));
-  return std::min(4096, static_cast<int>(std::ceil(8.0 * step)));
-}
 
 bool EndsWith(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
@@ -30,6 +32,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 constexpr uint64_t kKeepFrames = 300;  // about five seconds unused
 constexpr size_t kMaxTextures = 512;
+constexpr int kMaxSide = 4096;
 
 template <class Map>
 void Evict(Map& entries, uint64_t frame) {
@@ -44,73 +47,500 @@ void Evict(Map& entries, uint64_t frame) {
   }
 }
 
-SDL_Surface* LoadSvg(const std::string& full, int width, int height) {
-  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-  if (!rw) return nullptr;
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
-  SDL_RWclose(rw);
-  return surface;
+// A surface in the one layout the rest of this file reads: 32 bits, bytes R, G, B, A.
+SDL_Surface* AsRgba(SDL_Surface* surface) {
+  if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(surface);
+  return rgba;
 }
 
-// A picture for drawing side by side, covered to every edge. The SVG loader fits the picture
-// inside the size asked for, keeping its aspect, and rounds its size up to whole pixels, so its
-// last row or column is mostly only part covered, which shows as a thin seam where the copies
-// meet. That row and column are cut off; the drawer stretches what is left over the same space.
-SDL_Surface* LoadEdgeToEdgeSvg(const std::string& full, int width, int height) {
-  SDL_Surface* picture = LoadSvg(full, width, height);
-  if (!picture || picture->w < 3 || picture->h < 3) return picture;
-  SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(0, picture->w - 1, picture->h - 1, 32, SDL_PIXELFORMAT_RGBA32);
-  if (cut) {
-    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);  // copy, alpha and all
-    SDL_Rect part{0, 0, cut->w, cut->h};
-    SDL_BlitSurface(picture, &part, cut, nullptr);
-  }
-  SDL_FreeSurface(picture);
-  return cut;
+uint64_t Fnv1a(const void* data, size_t n, uint64_t hash = 0xcbf29ce484222325ull) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 0x100000001b3ull;
+  return hash;
+}
+
+// What ends every cache file: the key's hash, the hash of the PNG bytes before it, a mark.
+constexpr char kMark[8] = {'L', 'H', 'R', 'A', 'S', 'T', 'E', '1'};
+constexpr size_t kTrailer = 8 + 8 + sizeof(kMark);
+
+void PutU64(std::vector<uint8_t>& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint64_t GetU64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// A number at the start of an SVG length ("900", "900px"); 0 for anything else ("100%", "2in").
+float SvgPixels(const std::string& value) {
+  char* end = nullptr;
+  float v = std::strtof(value.c_str(), &end);
+  if (end == value.c_str() || !(v > 0.0f) || !std::isfinite(v)) return 0.0f;
+  std::string unit(end);
+  while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
+  return unit.empty() || unit == "px" ? v : 0.0f;
 }
 
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot)
-    : renderer_(renderer), root_(std::move(assetRoot)) {}
+// --- Rasters --------------------------------------------------------------------------------------
+
+void FindOpaqueRows(SDL_Surface* rgba, Texture& out) {
+  out.opaqueRows.assign(rgba->h, false);
+  out.opaque = rgba->w > 0 && rgba->h > 0;
+  if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    bool all = true;
+    for (int x = 0; x < rgba->w && all; ++x) all = row[x * 4 + 3] == 255;
+    out.opaqueRows[y] = all;
+    out.opaque = out.opaque && all;
+  }
+  if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+}
+
+SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns) {
+  int q = ((quarterTurns % 4) + 4) % 4;
+  int w = surface->w, h = surface->h;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, q % 2 ? h : w, q % 2 ? w : h, 32, surface->format->format);
+  if (!out) return nullptr;
+  auto in = [&](int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                              static_cast<size_t>(y) * surface->pitch + x * 4);
+  };
+  for (int y = 0; y < out->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+    for (int x = 0; x < out->w; ++x) {
+      // Counter-clockwise on screen: the old top right corner becomes the top left.
+      switch (q) {
+        case 0:
+          row[x] = in(x, y);
+          break;
+        case 1:
+          row[x] = in(w - 1 - y, x);
+          break;
+        case 2:
+          row[x] = in(w - 1 - x, h - 1 - y);
+          break;
+        default:
+          row[x] = in(y, h - 1 - x);
+          break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string SizeSvg(const std::string& document, int width, int height, float* naturalWidth, float* naturalHeight) {
+  // The root element: the first "<svg" tag outside comments and declarations.
+  size_t at = 0;
+  for (;;) {
+    at = document.find('<', at);
+    if (at == std::string::npos) return {};
+    if (document.compare(at, 4, "<!--") == 0) {
+      at = document.find("-->", at);
+      if (at == std::string::npos) return {};
+      continue;
+    }
+    if (document.compare(at, 4, "<svg") == 0 && at + 4 < document.size()) {
+      char c = document[at + 4];
+      if (std::isspace(static_cast<unsigned char>(c)) || c == '>' || c == '/') break;
+    }
+    ++at;
+  }
+  struct Attribute {
+    std::string name, value;
+    char quote;
+  };
+  std::vector<Attribute> attributes;
+  size_t i = at + 4, n = document.size();
+  auto space = [&] {
+    while (i < n && std::isspace(static_cast<unsigned char>(document[i]))) ++i;
+  };
+  for (;;) {
+    space();
+    if (i >= n) return {};
+    if (document[i] == '>' || document[i] == '/') break;
+    size_t nameStart = i;
+    while (i < n && document[i] != '=' && !std::isspace(static_cast<unsigned char>(document[i])) && document[i] != '>')
+      ++i;
+    std::string name = document.substr(nameStart, i - nameStart);
+    space();
+    if (i >= n || document[i] != '=') return {};
+    ++i;
+    space();
+    if (i >= n || (document[i] != '"' && document[i] != '\'')) return {};
+    char quote = document[i++];
+    size_t close = document.find(quote, i);
+    if (close == std::string::npos) return {};
+    attributes.push_back({name, document.substr(i, close - i), quote});
+    i = close + 1;
+  }
+  float w = 0, h = 0, boxW = 0, boxH = 0;
+  bool box = false;
+  for (const Attribute& a : attributes) {
+    if (a.name == "width") w = SvgPixels(a.value);
+    if (a.name == "height") h = SvgPixels(a.value);
+    if (a.name == "viewBox") {
+      float x0, y0;
+      box = std::sscanf(a.value.c_str(), "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x0, &y0, &boxW, &boxH) == 4 && boxW > 0 &&
+            boxH > 0;
+    }
+  }
+  if (!(w > 0 && h > 0) && box) w = boxW, h = boxH;
+  if (naturalWidth) *naturalWidth = w;
+  if (naturalHeight) *naturalHeight = h;
+  std::string tag = "<svg";
+  for (const Attribute& a : attributes) {
+    if (a.name == "width" || a.name == "height" || a.name == "preserveAspectRatio") continue;
+    tag += Concat(" ", a.name, "=", std::string(1, a.quote), a.value, std::string(1, a.quote));
+  }
+  // Without a viewBox the drawing would keep its own size instead of stretching to the new one.
+  if (!box && w > 0 && h > 0) tag += Concat(" viewBox=\"0 0 ", w, " ", h, "\"");
+  tag += Concat(" width=\"", width, "\" height=\"", height, "\" preserveAspectRatio=\"none\"");
+  return document.substr(0, at) + tag + document.substr(i);
+}
+
+// --- The disk cache -------------------------------------------------------------------------------
+
+std::string UserCacheDirectory() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/lanehop";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.cache/lanehop";
+  return {};
+}
+
+RasterDiskCache::RasterDiskCache(std::string directory, uintmax_t maxBytes)
+    : directory_(std::move(directory)), maxBytes_(maxBytes) {
+  IMG_Init(IMG_INIT_PNG);  // here, on the main thread, before the writer encodes anything
+}
+
+RasterDiskCache::~RasterDiskCache() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    for (Job& job : jobs_) SDL_FreeSurface(job.surface);
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
+uint64_t RasterDiskCache::Hash(const Key& key) {
+  std::string text = Concat("v1|", key.file, "|", key.modified, "|", key.bytes, "|", key.width, "x", key.height, "|",
+                            key.quarterTurns);
+  return Fnv1a(text.data(), text.size());
+}
+
+std::string RasterDiskCache::PathOf(const Key& key) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.png", static_cast<unsigned long long>(Hash(key)));
+  return directory_ + "/" + name;
+}
+
+SDL_Surface* RasterDiskCache::Load(const Key& key, bool* damaged) {
+  *damaged = false;
+  std::string path = PathOf(key);
+  ReadResult read = Storage::ReadFile(path, size_t{256} << 20);
+  if (read.status == ReadStatus::Missing) return nullptr;
+  auto reject = [&]() -> SDL_Surface* {
+    *damaged = true;
+    ::unlink(path.c_str());
+    return nullptr;
+  };
+  const std::vector<uint8_t>& bytes = read.bytes;
+  if (!read || bytes.size() < kTrailer + 8) return reject();
+  size_t png = bytes.size() - kTrailer;
+  const uint8_t* trailer = bytes.data() + png;
+  if (std::memcmp(trailer + 16, kMark, sizeof kMark) != 0 || GetU64(trailer) != Hash(key) ||
+      GetU64(trailer + 8) != Fnv1a(bytes.data(), png))
+    return reject();
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(png));
+  SDL_Surface* surface = rw ? AsRgba(IMG_LoadPNG_RW(rw)) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!surface || surface->w != key.width || surface->h != key.height) {
+    if (surface) SDL_FreeSurface(surface);
+    return reject();
+  }
+  ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // used now: kept longest when the cache is pruned
+  return surface;
+}
+
+void RasterDiskCache::Store(const Key& key, SDL_Surface* surface) {
+  SDL_Surface* copy = SDL_DuplicateSurface(surface);
+  if (!copy) return;
+  std::lock_guard lock(mutex_);
+  if (broken_ || stop_) {
+    SDL_FreeSurface(copy);
+    return;
+  }
+  jobs_.push_back({PathOf(key), Hash(key), copy});
+  if (!writer_.joinable()) writer_ = std::thread([this] { Run(); });
+  wake_.notify_one();
+}
+
+void RasterDiskCache::Flush() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [&] { return (jobs_.empty() && !busy_) || !writer_.joinable(); });
+}
+
+std::vector<std::string> RasterDiskCache::TakeMessages() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(messages_, {});
+}
+
+// Keeps the directory small (every window size brings rasters of its own): past kMaxBytes,
+// the files least recently used go (a read marks a file used), down to half of it. A writer
+// stopped half way leaves a temporary file: an old one goes too.
+void RasterDiskCache::Prune() {
+  namespace fs = std::filesystem;
+  struct File {
+    fs::path path;
+    fs::file_time_type used;
+    uintmax_t bytes;
+  };
+  std::vector<File> files;
+  uintmax_t total = 0;
+  std::error_code ec;
+  auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+  for (const fs::directory_entry& e : fs::directory_iterator(directory_, ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    // The temporary file of a writer that was stopped half way.
+    if (e.path().extension() == ".tmp" && e.last_write_time(ec) < stale && !ec) fs::remove(e.path(), ec);
+    if (e.path().extension() != ".png") continue;
+    File f{e.path(), e.last_write_time(ec), e.file_size(ec)};
+    if (ec) continue;
+    total += f.bytes;
+    files.push_back(std::move(f));
+  }
+  if (total <= maxBytes_) return;
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+  for (const File& f : files) {
+    if (total <= maxBytes_ / 2) break;
+    if (fs::remove(f.path, ec)) total -= f.bytes;
+  }
+}
+
+void RasterDiskCache::Run() {
+  bool madeDirectory = false;
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (stop_) break;
+      job = jobs_.front();
+      jobs_.pop_front();
+      busy_ = true;
+    }
+    std::string failure;
+    if (!madeDirectory) {
+      std::error_code ec;
+      std::filesystem::create_directories(directory_, ec);
+      if (ec) failure = Concat("Pictures are not cached on disk: cannot make ", directory_, ": ", ec.message());
+      madeDirectory = !ec;
+      if (madeDirectory) Prune();
+    }
+    if (failure.empty()) {
+      std::vector<uint8_t> bytes;
+      if (!EncodePng(job.surface, bytes, &failure)) {
+        failure = Concat("Pictures are not cached on disk: ", failure);
+      } else {
+        uint64_t check = Fnv1a(bytes.data(), bytes.size());
+        PutU64(bytes, job.key);
+        PutU64(bytes, check);
+        bytes.insert(bytes.end(), kMark, kMark + sizeof kMark);
+        if (IoResult written = Storage::ReplaceAtomically(job.path, bytes); !written)
+          failure = Concat("Pictures are not cached on disk: ", written.error);
+      }
+    }
+    SDL_FreeSurface(job.surface);
+    std::lock_guard lock(mutex_);
+    if (!failure.empty()) {
+      // One line, then no more tries: a full or read-only disk stays so for this run.
+      messages_.push_back(failure);
+      broken_ = true;
+      for (Job& waiting : jobs_) SDL_FreeSurface(waiting.surface);
+      jobs_.clear();
+    }
+    busy_ = false;
+    idle_.notify_all();
+  }
+  std::lock_guard lock(mutex_);
+  busy_ = false;
+  idle_.notify_all();
+}
+
+// --- Pictures -------------------------------------------------------------------------------------
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
+    : renderer_(renderer), root_(std::move(assetRoot)) {
+  if (!diskCache.empty()) disk_ = std::make_unique<RasterDiskCache>(std::move(diskCache));
+}
 
 TextureCache::~TextureCache() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
-  if (dot_) SDL_DestroyTexture(dot_);
+  for (auto& [path, picture] : pictures_)
+    for (auto& raster : picture.rasters) SDL_DestroyTexture(raster->texture.sdl);
+  if (dot_) SDL_DestroyTexture(dot_->sdl);
 }
 
-SDL_Texture* TextureCache::Sprite(const std::string& path, int width, int height, bool exact) {
-  bool svg = EndsWith(path, ".svg");
-  width = std::clamp(width, 1, 4096);
-  height = std::clamp(height, 1, 4096);
-  int w = svg ? (exact ? width : Quantise(width)) : 0, h = svg ? (exact ? height : Quantise(height)) : 0;
-  std::string key = svg ? path + "@" + std::to_string(w) + "x" + std::to_string(h) : path;
-  if (auto it = entries_.find(key); it != entries_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.texture;
+TextureCache::Picture& TextureCache::Read(const std::string& path) {
+  Picture& p = pictures_[path];
+  if (p.read) return p;
+  p.read = true;
+  p.firstDrawn = frame_;
+  p.full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
+  p.svg = EndsWith(path, ".svg");
+  auto fail = [&](const std::string& why) -> Picture& {
+    Log::Error(Concat("Cannot draw the picture ", p.full, ": ", why));
+    p.failed = true;
+    return p;
+  };
+  struct stat st {};
+  if (::stat(p.full.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  p.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  p.bytes = static_cast<int64_t>(st.st_size);
+  if (p.svg) {
+    std::string error;
+    auto bytes = Storage::Read(p.full, size_t{16} << 20, &error);
+    if (!bytes) return fail(error);
+    p.document.assign(bytes->begin(), bytes->end());
+    if (SizeSvg(p.document, 1, 1, &p.naturalWidth, &p.naturalHeight).empty()) return fail("no <svg> element in it");
   }
-  if (failed_.count(path)) return nullptr;
-  std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
+  return p;
+}
+
+void TextureCache::NaturalSize(const std::string& path, float* width, float* height) {
+  Picture& p = Read(path);
+  *width = *height = 0.0f;
+  if (p.failed) return;
+  if (!p.svg && p.rasters.empty()) Sprite(path, 1, 1);  // a PNG's size is known once it is read
+  if (!p.svg && !p.rasters.empty()) {
+    p.naturalWidth = static_cast<float>(p.rasters.front()->texture.width);
+    p.naturalHeight = static_cast<float>(p.rasters.front()->texture.height);
+  }
+  *width = p.naturalWidth;
+  *height = p.naturalHeight;
+}
+
+const Texture* TextureCache::Sprite(const std::string& path, int width, int height, Sampling sampling,
+                                    int quarterTurns) {
+  int q = ((quarterTurns % 4) + 4) % 4;
+  Picture& p = Read(path);
+  if (p.failed) return nullptr;
+  if (!p.svg) width = height = 0;  // a PNG has the one size of its own
+  width = p.svg ? std::clamp(width, 1, kMaxSide) : 0;
+  height = p.svg ? std::clamp(height, 1, kMaxSide) : 0;
+  // The raster of this very size, else the nearest of a kind: the smallest larger one, or the
+  // largest.
+  auto area = [](const Raster* r) { return int64_t{r->width} * r->height; };
+  int64_t want = int64_t{width} * height;
+  auto nearestOf = [&](Sampling kind) {
+    Raster* nearest = nullptr;
+    for (auto& r : p.rasters) {
+      if (r->quarterTurns != q || r->sampling != kind) continue;
+      bool better = !nearest || (area(r.get()) >= want ? area(nearest) < want || area(r.get()) < area(nearest)
+                                                       : area(nearest) < want && area(r.get()) > area(nearest));
+      if (better) nearest = r.get();
+    }
+    return nearest;
+  };
+  for (auto& r : p.rasters) {
+    if (r->quarterTurns == q && r->sampling == sampling && r->width == width && r->height == height) {
+      r->lastUsed = frame_;
+      return &r->texture;
+    }
+  }
+  // A new size is rasterised once it is asked for two frames running; until then a picture
+  // that has shown before is drawn from a raster it has, scaled.
+  auto pending = std::find_if(p.pending.begin(), p.pending.end(), [&](const Pending& s) {
+    return s.width == width && s.height == height && s.quarterTurns == q && s.sampling == sampling;
+  });
+  if (pending == p.pending.end()) {
+    p.pending.push_back({width, height, q, sampling, frame_, frame_});
+    pending = p.pending.end() - 1;
+  } else if (pending->last + 1 < frame_) {
+    pending->first = frame_;
+  }
+  pending->last = frame_;
+  if (pending->first == frame_ && p.firstDrawn != frame_) {
+    // Scaled, a raster is sampled smoothly: an exact one would show blocks. A picture with no
+    // smooth raster yet gets one at this size, which the rest of the tween then borrows.
+    if (Raster* nearest = nearestOf(Sampling::Smooth)) {
+      nearest->lastUsed = frame_;
+      return &nearest->texture;
+    }
+    if (sampling == Sampling::Exact) {
+      Raster* made = Make(p, width, height, q, Sampling::Smooth);
+      return made ? &made->texture : nullptr;
+    }
+  }
+  p.pending.erase(pending);
+  Raster* made = Make(p, width, height, q, sampling);
+  return made ? &made->texture : nullptr;
+}
+
+TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q, Sampling sampling) {
+  RasterDiskCache::Key key{p.full, p.modified, p.bytes, width, height, q};
   SDL_Surface* surface = nullptr;
-  if (svg) {
-    surface = exact ? LoadEdgeToEdgeSvg(full, w, h) : LoadSvg(full, w, h);
-  } else {
-    surface = IMG_Load(full.c_str());
+  if (disk_ && p.svg) {
+    bool damaged = false;
+    surface = disk_->Load(key, &damaged);
+    if (damaged) Log::Info(Concat("The cached raster of ", p.full, " was damaged: made again"));
+    if (surface) ++readFromDisk_;
   }
-  SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-  if (surface) SDL_FreeSurface(surface);
-  if (!texture) {
-    Log::Error(Concat("Cannot draw the picture ", full, ": ", IMG_GetError()));
-    failed_[path] = true;
+  if (!surface) {
+    if (p.svg) {
+      // The picture's own frame: a turned picture is rasterised upright, then turned.
+      int w = q % 2 ? height : width, h = q % 2 ? width : height;
+      std::string sized = SizeSvg(p.document, w, h);
+      if (SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()))) {
+        surface = AsRgba(IMG_LoadSizedSVG_RW(rw, w, h));
+        SDL_RWclose(rw);
+      }
+    } else {
+      surface = AsRgba(IMG_Load(p.full.c_str()));
+    }
+    if (surface && q != 0) {
+      SDL_Surface* turned = TurnSurface(surface, q);
+      SDL_FreeSurface(surface);
+      surface = turned;
+    }
+    if (surface) {
+      ++rasterised_;
+      // A PNG reads as fast as its copy would.
+      if (disk_ && p.svg) disk_->Store(key, surface);
+    }
+  }
+  auto raster = std::make_unique<Raster>(Raster{{}, width, height, q, sampling, frame_});
+  if (surface) {
+    FindOpaqueRows(surface, raster->texture);
+    raster->texture.sdl = SDL_CreateTextureFromSurface(renderer_, surface);
+    raster->texture.width = surface->w;
+    raster->texture.height = surface->h;
+  }
+  if (!raster->texture.sdl) {
+    Log::Error(Concat("Cannot draw the picture ", p.full, ": ", surface ? SDL_GetError() : IMG_GetError()));
+    if (surface) SDL_FreeSurface(surface);
+    p.failed = true;
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  entries_[key] = {texture, frame_};
-  return texture;
+  SDL_FreeSurface(surface);
+  SDL_SetTextureBlendMode(raster->texture.sdl, SDL_BLENDMODE_BLEND);
+  // Right after making it, while SDL's record of the bound texture is fresh: SDL applies a
+  // scale mode at once, not in turn with the copies it has queued.
+  if (sampling == Sampling::Exact) SDL_SetTextureScaleMode(raster->texture.sdl, SDL_ScaleModeNearest);
+  p.rasters.push_back(std::move(raster));
+  return p.rasters.back().get();
 }
 
-SDL_Texture* TextureCache::Dot() {
-  if (dot_) return dot_;
+const Texture* TextureCache::Dot() {
+  if (dot_) return dot_.get();
   const int size = 128;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return nullptr;
@@ -123,15 +553,30 @@ SDL_Texture* TextureCache::Dot() {
       px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 255, 255, 255, static_cast<uint8_t>(a * 255));
     }
   }
-  dot_ = SDL_CreateTextureFromSurface(renderer_, s);
+  auto dot = std::make_unique<Texture>();
+  FindOpaqueRows(s, *dot);
+  dot->sdl = SDL_CreateTextureFromSurface(renderer_, s);
+  dot->width = dot->height = size;
   SDL_FreeSurface(s);
-  if (dot_) SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
-  return dot_;
+  if (!dot->sdl) return nullptr;
+  SDL_SetTextureBlendMode(dot->sdl, SDL_BLENDMODE_BLEND);
+  dot_ = std::move(dot);
+  return dot_.get();
 }
 
 void TextureCache::EndFrame() {
   ++frame_;
-  Evict(entries_, frame_);
+  if (disk_)
+    for (const std::string& line : disk_->TakeMessages()) Log::Error(line);
+  if (frame_ % 60 != 0) return;
+  for (auto& [path, p] : pictures_) {
+    std::erase_if(p.rasters, [&](const std::unique_ptr<Raster>& r) {
+      if (frame_ - r->lastUsed <= kKeepFrames) return false;
+      SDL_DestroyTexture(r->texture.sdl);
+      return true;
+    });
+    std::erase_if(p.pending, [&](const Pending& s) { return s.last + 2 < frame_; });
+  }
 }
 
 // --- Text ---------------------------------------------------------------------------------------
@@ -199,6 +644,7 @@ SDL_Texture* TextCache::Text(const std::string& text, const TextStyle& style, in
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);  // always drawn at its size, at whole pixels
   entries_[key] = {texture, *width, *height, frame_};
   return texture;
 }

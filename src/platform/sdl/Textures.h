@@ -1,46 +1,165 @@
 // Pictures and text as SDL textures, made once and kept while used. SVG pictures are
-// rasterised at the size they are drawn (in steps, so an animated size does not rasterise
-// every frame), which keeps them sharp on any screen.
+// rasterised at the very size they are drawn, so they are never scaled when drawn and stay
+// sharp on any screen. A size that changes from frame to frame (a tween) borrows the nearest
+// raster of the picture instead of rasterising every frame, and gets its own once it holds;
+// in the frame a picture first shows, every size it is drawn at is rasterised at once.
+// Rasters are also kept on disk (see RasterDiskCache), so a second start skips the work.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <list>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace lh::sdl {
 
+// A texture and what the painter needs to know to draw it cheaply.
+struct Texture {
+  SDL_Texture* sdl = nullptr;
+  int width = 0, height = 0;
+  bool opaque = false;           // every pixel fully opaque: drawn without blending
+  std::vector<bool> opaqueRows;  // per row, top down: every pixel of the row fully opaque
+};
+
+// Which rows of a 32-bit RGBA surface are fully opaque, and whether all are.
+void FindOpaqueRows(SDL_Surface* rgba, Texture& out);
+// A copy of a 32-bit surface turned `quarterTurns` quarter turns counter-clockwise as seen on
+// screen (rows top down).
+SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns);
+
+// The SVG document with its root element sized to width x height pixels and stretched to fill
+// them (the artwork's aspect is the drawn rectangle's, as when a fitted raster is stretched);
+// empty when the text has no <svg> element. `naturalWidth`/`naturalHeight` get its own size.
+std::string SizeSvg(const std::string& document, int width, int height, float* naturalWidth = nullptr,
+                    float* naturalHeight = nullptr);
+
+// Rasters kept between runs as PNG files in a directory of the user's cache, one file per
+// picture file, modification time, file size, raster size and turn. Each file ends with a check
+// (its key and a hash of its bytes): a damaged, cut-short or foreign file is ignored, removed and
+// made again. Files are written by a thread of their own (encoding a PNG costs more than the
+// frame), each to a temporary file renamed into place, so a crash leaves no half file.
+class RasterDiskCache {
+ public:
+  // At most `maxBytes` of files are kept (pruned as the first file of a run is written).
+  explicit RasterDiskCache(std::string directory, uintmax_t maxBytes = uintmax_t{64} << 20);
+  ~RasterDiskCache();  // finishes the file being written; the ones waiting are dropped
+  RasterDiskCache(const RasterDiskCache&) = delete;
+  RasterDiskCache& operator=(const RasterDiskCache&) = delete;
+
+  // The cache file's name for a raster of `file` (the hash of the key, 16 hex digits + .png).
+  struct Key {
+    std::string file;                 // full path of the picture
+    int64_t modified = 0, bytes = 0;  // of the picture file, in nanoseconds since the epoch, bytes
+    int width = 0, height = 0, quarterTurns = 0;
+  };
+  static uint64_t Hash(const Key& key);
+  std::string PathOf(const Key& key) const;
+
+  // The raster as a 32-bit RGBA surface (the caller frees it), or nullptr when there is none
+  // or it fails its check (then `damaged` is set and the file removed).
+  SDL_Surface* Load(const Key& key, bool* damaged);
+  // Keeps a copy of `surface` under `key`, written in the background.
+  void Store(const Key& key, SDL_Surface* surface);
+  // Waits until every file handed to Store is written (tests, and before reading one back).
+  void Flush();
+  // Lines to log, gathered from the writer thread (the log is the main thread's).
+  std::vector<std::string> TakeMessages();
+
+ private:
+  struct Job {
+    std::string path;
+    uint64_t key;
+    SDL_Surface* surface;
+  };
+  void Run();
+  void Prune();
+
+  std::string directory_;
+  uintmax_t maxBytes_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::vector<std::string> messages_;
+  bool busy_ = false, stop_ = false, broken_ = false;
+  std::thread writer_;
+};
+
+// The user's cache directory for the game: $XDG_CACHE_HOME/lanehop, else ~/.cache/lanehop;
+// empty when neither can be found.
+std::string UserCacheDirectory();
+
+// How a texture is sampled when drawn. A texture copied pixel for pixel at whole-pixel
+// positions reads the nearest texel, which is the exact one and far cheaper for a software
+// rasteriser (Mesa's llvmpipe) than smooth sampling; anything scaled or turned samples smoothly.
+enum class Sampling { Smooth, Exact };
+
 class TextureCache {
  public:
-  TextureCache(SDL_Renderer* renderer, std::string assetRoot);
+  // `diskCache`: the directory of RasterDiskCache; empty keeps rasters in memory only.
+  TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache = {});
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The picture at `path` (relative to the assets) for drawing about width x height pixels
-  // (exactly that size when `exact`, for pictures drawn side by side without seams);
-  // nullptr (and one error line per path) when it cannot be loaded.
-  SDL_Texture* Sprite(const std::string& path, int width, int height, bool exact = false);
+  // The picture at `path` (relative to the assets) for drawing at width x height output pixels,
+  // turned `quarterTurns` quarter turns counter-clockwise (so a picture on a turned object is
+  // drawn with the plain copy); nullptr (and one error line per path) when it cannot be loaded.
+  // A PNG is its own size whatever is asked.
+  const Texture* Sprite(const std::string& path, int width, int height, Sampling sampling = Sampling::Smooth,
+                        int quarterTurns = 0);
+  // The picture's own size (an SVG's width and height, a PNG's pixels); 0x0 if unreadable.
+  void NaturalSize(const std::string& path, float* width, float* height);
   // A soft white disc, for particles without a sprite.
-  SDL_Texture* Dot();
-  // Forgets textures not used for a while.
+  const Texture* Dot();
+  // Counts frames, forgets rasters not used for a while.
   void EndFrame();
 
+  // How many rasters were made from the pictures, and how many were read from the disk cache.
+  int Rasterised() const { return rasterised_; }
+  int ReadFromDisk() const { return readFromDisk_; }
+  RasterDiskCache* Disk() { return disk_.get(); }
+
  private:
-  struct Entry {
-    SDL_Texture* texture;
+  struct Raster {
+    Texture texture;
+    int width, height, quarterTurns;  // as asked
+    Sampling sampling;
     uint64_t lastUsed;
   };
+  struct Pending {  // a size asked for that has no raster yet
+    int width, height, quarterTurns;
+    Sampling sampling;
+    uint64_t first, last;
+  };
+  struct Picture {
+    bool read = false, failed = false, svg = false;
+    std::string full, document;  // the full path; an SVG's text
+    float naturalWidth = 0, naturalHeight = 0;
+    int64_t modified = 0, bytes = 0;
+    uint64_t firstDrawn = 0;  // the frame it was first asked for
+    std::vector<std::unique_ptr<Raster>> rasters;
+    std::vector<Pending> pending;
+  };
+  Picture& Read(const std::string& path);
+  Raster* Make(Picture& picture, int width, int height, int quarterTurns, Sampling sampling);
+
   SDL_Renderer* renderer_;
   std::string root_;
-  std::unordered_map<std::string, Entry> entries_;
-  std::unordered_map<std::string, bool> failed_;
-  SDL_Texture* dot_ = nullptr;
+  std::unique_ptr<RasterDiskCache> disk_;
+  std::unordered_map<std::string, Picture> pictures_;
+  std::unique_ptr<Texture> dot_;
   uint64_t frame_ = 0;
+  int rasterised_ = 0, readFromDisk_ = 0;
 };
 
 struct TextStyle {

@@ -276,3 +276,129 @@ TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
 
 }  // namespace
 }  // namespace lhtest
+
+namespace lhtest {
+namespace {
+
+// The backdrop: an opaque sky over the whole 16x9 view and a strip of ground along the bottom
+// third, both repeating pictures of the band (opaque) unless the case says otherwise.
+std::string BackdropLevel(bool sky, const char* groundSprite, const char* groundColor) {
+  std::string level =
+      R"({ "objects": [ { "name": "Camera", "components": [ { "class": "Camera", "background": "#00FF00" } ] })";
+  if (sky)
+    level += R"(, { "name": "Sky", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/band.svg",
+                    "size": [16, 9], "tiling": [2, 1], "sortingOrder": -30 } ] })";
+  level += lh::Concat(R"(, { "name": "Ground", "position": [0, -3], "components": [ { "class": "SpriteDisplay",
+      "sprite": ")",
+                      groundSprite, R"(", "color": ")", groundColor,
+                      R"(", "size": [16, 3], "tiling": [2, 1], "sortingOrder": -10 } ] } ] })");
+  return level;
+}
+
+struct Drawn {
+  lh::sdl::Painter::Stats stats;
+  lh::sdl::Picture picture;
+};
+
+Drawn DrawBackdrop(lh::World& world) {
+  Drawn drawn;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    lh::sdl::Painter painter(renderer, world.GetAssets().Root());
+    lh::UiLayout layout;
+    layout.Build(world);
+    painter.Draw(world, layout);
+    SDL_RenderPresent(renderer);
+    drawn.stats = painter.LastFrame();
+  }
+  SDL_DestroyRenderer(renderer);
+  drawn.picture.width = surface->w;
+  drawn.picture.height = surface->h;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    drawn.picture.rgba.insert(drawn.picture.rgba.end(), row, row + surface->w * 4);
+  }
+  SDL_FreeSurface(surface);
+  return drawn;
+}
+
+bool Grey(lh::sdl::Picture::Pixel p) {
+  return std::abs(p.r - 128) < 8 && std::abs(p.g - 0) < 8 && std::abs(p.b - 128) < 8;
+}
+
+// At 1920x1080 the view is 120 pixels a unit: the sky is rows 0 to 1080 (its red band 270 to
+// 810), the ground rows 720 to 1080 (its band 810 to 990).
+TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAreNotBlended) {
+  constexpr int64_t kWidth = 1920;
+  struct Case {
+    const char* what;
+    bool sky;
+    const char* ground;
+    const char* groundColor;
+    bool backgroundFilled;
+    int64_t opaque, blended;  // pixels copied; -1: checked apart
+    std::initializer_list<Probe> probes;
+  };
+  const Case cases[] = {
+      {"the sky hides the background, the ground the sky behind it",
+       true,
+       "sprites/band.svg",
+       "#FFFFFF",
+       false,
+       kWidth * 1080,
+       0,
+       {{"sky", 100, 100, Blue},
+        {"sky's band", 100, 540, Red},
+        {"ground", 100, 750, Blue},
+        {"ground's band", 100, 900, Red}}},
+      {"a see-through ground hides nothing and is blended",
+       true,
+       "sprites/band.svg",
+       "#FFFFFF80",
+       false,
+       kWidth * 1080,
+       kWidth * 360,
+       {{"sky's band through the ground", 100, 780, Grey}}},
+      {"no sky: the background is filled",
+       false,
+       "sprites/band.svg",
+       "#FFFFFF",
+       true,
+       kWidth * 360,
+       0,
+       {{"background", 100, 100, Green}, {"ground", 100, 750, Blue}}},
+      {"a ground with see-through corners hides only its opaque rows",
+       true,
+       "sprites/rounded.svg",
+       "#FFFFFF",
+       false,
+       -1,
+       -1,
+       {{"sky in the ground's corner", 1, 721, Red}, {"ground's middle", 480, 900, White}}},
+  };
+  for (const Case& c : cases) {
+    lh::World fresh;
+    fresh.GetAssets().SetRoot(world.GetAssets().Root());
+    ASSERT_TRUE(lh::LevelLoader::LoadText(fresh, BackdropLevel(c.sky, c.ground, c.groundColor), "backdrop.json"));
+    fresh.Step(1.0f / 60.0f);
+    Drawn drawn = DrawBackdrop(fresh);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(drawn.stats.backgroundFilled, c.backgroundFilled);
+    if (c.opaque >= 0) {
+      EXPECT_EQ(drawn.stats.copiedOpaque, c.opaque);
+      EXPECT_EQ(drawn.stats.copiedBlended, c.blended);
+    } else {
+      // The ground's rows are copied once each; the sky everywhere but behind the ground's
+      // fully opaque middle rows.
+      int64_t all = drawn.stats.copiedOpaque + drawn.stats.copiedBlended, ground = kWidth * 360;
+      EXPECT_GT(drawn.stats.copiedBlended, 0);
+      EXPECT_LT(all - ground, kWidth * 1080);
+      EXPECT_GT(all - ground, kWidth * 720 + kWidth * 100);
+    }
+    CheckProbes(drawn.picture, c.probes);
+  }
+}
+
+}  // namespace
+}  // namespace lhtest
