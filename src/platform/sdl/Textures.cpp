@@ -61,9 +61,27 @@ uint64_t Fnv1a(const void* data, size_t n, uint64_t hash = 0xcbf29ce484222325ull
   return hash;
 }
 
-// What ends every cache file: the key's hash, the hash of the PNG bytes before it, a mark.
-constexpr char kMark[8] = {'L', 'H', 'R', 'A', 'S', 'T', 'E', '1'};
+// A cache file is the raster's width and height (32 bits each), its RGBA pixels row by row, then
+// the key's hash, the check of everything before it, and a mark. Raw pixels, not PNG: decoding
+// the PNGs of the first screen cost more than a third of the time to the first frame.
+constexpr char kMark[8] = {'L', 'H', 'R', 'A', 'S', 'T', 'E', '2'};
+constexpr size_t kHeader = 8;
 constexpr size_t kTrailer = 8 + 8 + sizeof(kMark);
+constexpr const char* kCacheExtension = ".raster";
+
+// A check of megabytes of pixels at memory speed: eight bytes a step, each mixed in by a multiply
+// and a rotation, so a changed, moved or missing byte changes the result.
+uint64_t Check(const uint8_t* data, size_t n) {
+  uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hash = ((hash ^ word) * 0xff51afd7ed558ccdull);
+    hash = (hash << 29) | (hash >> 35);
+  }
+  return Fnv1a(data + i, n - i, hash);
+}
 
 void PutU64(std::vector<uint8_t>& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -72,6 +90,24 @@ uint64_t GetU64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
   return v;
+}
+
+// The cache file's body: width and height, then the RGBA pixels row by row.
+bool EncodeRaster(SDL_Surface* surface, std::vector<uint8_t>& out) {
+  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return false;
+  const size_t row = static_cast<size_t>(rgba->w) * 4;
+  out.clear();
+  out.reserve(kHeader + row * static_cast<size_t>(rgba->h) + kTrailer);
+  PutU64(out, static_cast<uint64_t>(rgba->h) << 32 | static_cast<uint32_t>(rgba->w));
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* line = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    out.insert(out.end(), line, line + row);
+  }
+  if (rgba != surface) SDL_FreeSurface(rgba);
+  return true;
 }
 
 // A number at the start of an SVG length ("900", "900px"); 0 for anything else ("100%", "2in").
@@ -231,14 +267,14 @@ RasterDiskCache::~RasterDiskCache() {
 }
 
 uint64_t RasterDiskCache::Hash(const Key& key) {
-  std::string text = Concat("v1|", key.file, "|", key.modified, "|", key.bytes, "|", key.width, "x", key.height, "|",
+  std::string text = Concat("v2|", key.file, "|", key.modified, "|", key.bytes, "|", key.width, "x", key.height, "|",
                             key.quarterTurns);
   return Fnv1a(text.data(), text.size());
 }
 
 std::string RasterDiskCache::PathOf(const Key& key) const {
   char name[32];
-  std::snprintf(name, sizeof name, "%016llx.png", static_cast<unsigned long long>(Hash(key)));
+  std::snprintf(name, sizeof name, "%016llx%s", static_cast<unsigned long long>(Hash(key)), kCacheExtension);
   return directory_ + "/" + name;
 }
 
@@ -253,19 +289,19 @@ SDL_Surface* RasterDiskCache::Load(const Key& key, bool* damaged) {
     return nullptr;
   };
   const std::vector<uint8_t>& bytes = read.bytes;
-  if (!read || bytes.size() < kTrailer + 8) return reject();
-  size_t png = bytes.size() - kTrailer;
-  const uint8_t* trailer = bytes.data() + png;
+  const size_t row = static_cast<size_t>(std::max(key.width, 0)) * 4;
+  const size_t body = kHeader + row * static_cast<size_t>(std::max(key.height, 0));
+  if (!read || key.width <= 0 || key.height <= 0 || bytes.size() != body + kTrailer) return reject();
+  const uint8_t* trailer = bytes.data() + body;
   if (std::memcmp(trailer + 16, kMark, sizeof kMark) != 0 || GetU64(trailer) != Hash(key) ||
-      GetU64(trailer + 8) != Fnv1a(bytes.data(), png))
+      GetU64(trailer + 8) != Check(bytes.data(), body) ||
+      GetU64(bytes.data()) != (static_cast<uint64_t>(key.height) << 32 | static_cast<uint32_t>(key.width)))
     return reject();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(png));
-  SDL_Surface* surface = rw ? AsRgba(IMG_LoadPNG_RW(rw)) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  if (!surface || surface->w != key.width || surface->h != key.height) {
-    if (surface) SDL_FreeSurface(surface);
-    return reject();
-  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, key.width, key.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;  // out of memory: made again, the file is not to blame
+  for (int y = 0; y < key.height; ++y)
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                bytes.data() + kHeader + row * static_cast<size_t>(y), row);
   ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // used now: kept longest when the cache is pruned
   return surface;
 }
@@ -311,7 +347,8 @@ void RasterDiskCache::Prune() {
     if (!e.is_regular_file(ec)) continue;
     // The temporary file of a writer that was stopped half way.
     if (e.path().extension() == ".tmp" && e.last_write_time(ec) < stale && !ec) fs::remove(e.path(), ec);
-    if (e.path().extension() != ".png") continue;
+    // Rasters of this kind, and the PNG files an earlier version of the game kept here.
+    if (e.path().extension() != kCacheExtension && e.path().extension() != ".png") continue;
     File f{e.path(), e.last_write_time(ec), e.file_size(ec)};
     if (ec) continue;
     total += f.bytes;
@@ -347,10 +384,10 @@ void RasterDiskCache::Run() {
     }
     if (failure.empty()) {
       std::vector<uint8_t> bytes;
-      if (!EncodePng(job.surface, bytes, &failure)) {
-        failure = Concat("Pictures are not cached on disk: ", failure);
+      if (!EncodeRaster(job.surface, bytes)) {
+        failure = "Pictures are not cached on disk: a raster could not be converted";
       } else {
-        uint64_t check = Fnv1a(bytes.data(), bytes.size());
+        uint64_t check = Check(bytes.data(), bytes.size());
         PutU64(bytes, job.key);
         PutU64(bytes, check);
         bytes.insert(bytes.end(), kMark, kMark + sizeof kMark);

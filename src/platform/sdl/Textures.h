@@ -43,11 +43,12 @@ SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns);
 std::string SizeSvg(const std::string& document, int width, int height, float* naturalWidth = nullptr,
                     float* naturalHeight = nullptr);
 
-// Rasters kept between runs as PNG files in a directory of the user's cache, one file per
+// Rasters kept between runs as files of raw RGBA pixels (read back at memory speed, where
+// decoding PNGs held up the first frame) in a directory of the user's cache, one file per
 // picture file, modification time, file size, raster size and turn. Each file ends with a check
 // (its key and a hash of its bytes): a damaged, cut-short or foreign file is ignored, removed and
-// made again. Files are written by a thread of their own (encoding a PNG costs more than the
-// frame), each to a temporary file renamed into place, so a crash leaves no half file.
+// made again. Files are written by a thread of their own, each to a temporary file renamed into
+// place, so a crash leaves no half file.
 class RasterDiskCache {
  public:
   // At most `maxBytes` of files are kept (pruned as the first file of a run is written).
@@ -56,7 +57,7 @@ class RasterDiskCache {
   RasterDiskCache(const RasterDiskCache&) = delete;
   RasterDiskCache& operator=(const RasterDiskCache&) = delete;
 
-  // The cache file's name for a raster of `file` (the hash of the key, 16 hex digits + .png).
+  // The cache file's name for a raster of `file` (the hash of the key, 16 hex digits + .raster).
   struct Key {
     std::string file;                 // full path of the picture
     int64_t modified = 0, bytes = 0;  // of the picture file, in nanoseconds since the epoch, bytes

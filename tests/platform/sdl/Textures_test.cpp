@@ -374,7 +374,7 @@ TEST(RasterDiskCache, TheKeyTellsApartFileTimeSizeRasterAndTurn) {
   lh::sdl::RasterDiskCache cache("/some/dir");
   std::string path = cache.PathOf(base);
   EXPECT_EQ(path.rfind("/some/dir/", 0), 0u) << path;
-  EXPECT_EQ(path.size(), std::string("/some/dir/").size() + 16 + 4) << path;
+  EXPECT_EQ(path.size(), std::string("/some/dir/").size() + 16 + std::string(".raster").size()) << path;
 }
 
 TEST(RasterDiskCache, AnUnwritableDirectoryIsOneErrorLineAndTheGameDrawsOn) {
@@ -434,7 +434,7 @@ TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
     const char* name;
     int ageSeconds;
   };
-  for (Old f : {Old{"a.png", 300}, Old{"b.png", 200}, Old{"c.png", 100}, Old{"notes.txt", 400},
+  for (Old f : {Old{"a.raster", 300}, Old{"b.png", 200}, Old{"c.raster", 100}, Old{"notes.txt", 400},
                 Old{"d.png.77.0123456789ab.tmp", 1200}, Old{"e.png.78.0123456789ab.tmp", 60}}) {
     WriteFile(scratch / f.name, std::string(1000, 'x'));
     fs::last_write_time(scratch / f.name, now - std::chrono::seconds(f.ageSeconds));
@@ -447,16 +447,16 @@ TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
     cache.Flush();
   }
   // Down to half the bound, oldest first; what is not a raster is left alone.
-  EXPECT_FALSE(fs::exists(scratch / "a.png"));
-  EXPECT_FALSE(fs::exists(scratch / "b.png"));
-  EXPECT_TRUE(fs::exists(scratch / "c.png"));
+  EXPECT_FALSE(fs::exists(scratch / "a.raster"));
+  EXPECT_FALSE(fs::exists(scratch / "b.png"));  // an earlier version's PNG raster counts too
+  EXPECT_TRUE(fs::exists(scratch / "c.raster"));
   EXPECT_TRUE(fs::exists(scratch / "notes.txt"));
   // A writer's temporary file goes once it is old, not while it may still be written.
   EXPECT_FALSE(fs::exists(scratch / "d.png.77.0123456789ab.tmp"));
   EXPECT_TRUE(fs::exists(scratch / "e.png.78.0123456789ab.tmp"));
   int rasters = 0;
-  for (const auto& e : fs::directory_iterator(scratch.Path())) rasters += e.path().extension() == ".png";
-  EXPECT_EQ(rasters, 2);  // c.png and the new one
+  for (const auto& e : fs::directory_iterator(scratch.Path())) rasters += e.path().extension() == ".raster";
+  EXPECT_EQ(rasters, 2);  // c.raster and the new one
 }
 
 }  // namespace
