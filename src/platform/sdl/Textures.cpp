@@ -243,11 +243,15 @@ std::string SizeSvg(const std::string& document, int width, int height, float* n
 // --- The disk cache -------------------------------------------------------------------------------
 
 std::string UserCacheDirectory() {
+#ifdef __EMSCRIPTEN__
+  return {};  // a browser page's files are gone with the visit, and it has no thread to write them
+#else
   const char* xdg = std::getenv("XDG_CACHE_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/lanehop";
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.cache/lanehop";
   return {};
+#endif
 }
 
 RasterDiskCache::RasterDiskCache(std::string directory, uintmax_t maxBytes)
