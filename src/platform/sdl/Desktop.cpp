@@ -23,6 +23,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/Painter.h"
+#include "platform/sdl/Picture.h"
 #include "platform/sdl/Textures.h"
 
 namespace lh::sdl {
@@ -38,41 +39,13 @@ bool SavePng(SDL_Surface* surface, const std::string& path, std::string* error) 
     if (error) *error = Concat("cannot write ", path, ": ", why);
     return false;
   };
-  struct Buffer {
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-  } png;
-  SDL_RWops* out = SDL_AllocRW();
-  if (!out) return fail(SDL_GetError());
-  out->type = SDL_RWOPS_UNKNOWN;
-  out->hidden.unknown.data1 = &png;
-  out->size = [](SDL_RWops* rw) -> Sint64 { return static_cast<Sint64>(static_cast<Buffer*>(rw->hidden.unknown.data1)->bytes.size()); };
-  out->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
-    Buffer& b = *static_cast<Buffer*>(rw->hidden.unknown.data1);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.at) : static_cast<Sint64>(b.bytes.size());
-    if (base + offset < 0) return -1;
-    b.at = static_cast<size_t>(base + offset);
-    return base + offset;
-  };
-  out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
-    Buffer& b = *static_cast<Buffer*>(rw->hidden.unknown.data1);
-    size_t n = size * count;
-    if (b.bytes.size() < b.at + n) b.bytes.resize(b.at + n);
-    std::memcpy(b.bytes.data() + b.at, data, n);
-    b.at += n;
-    return count;
-  };
-  out->close = [](SDL_RWops* rw) -> int {
-    SDL_FreeRW(rw);
-    return 0;
-  };
-  if (IMG_SavePNG_RW(surface, out, /*freedst=*/1) != 0) return fail(IMG_GetError());
-  if (png.bytes.empty()) return fail("the picture encoded to nothing");
+  std::vector<uint8_t> png;
+  std::string why;
+  if (!EncodePng(surface, png, &why)) return fail(why);
 
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (IoResult written = Storage::ReplaceAtomically(path, png.bytes); !written) {
+  if (IoResult written = Storage::ReplaceAtomically(path, png); !written) {
     if (error) *error = written.error;
     return false;
   }

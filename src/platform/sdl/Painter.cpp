@@ -43,6 +43,22 @@ SDL_FRect Snap(const SDL_FRect& r) {
   return {x0, y0, std::round(r.x + r.w) - x0, std::round(r.y + r.h) - y0};
 }
 
+// Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
+// how far along the span). Only the first piece starts inside the texture; the rest start at
+// its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
+template <typename Fn>
+void Pieces(float start, float span, Fn&& fn) {
+  float fraction = start - std::floor(start);
+  if (!(fraction < 1.0f)) fraction = 0.0f;  // a hair below a whole number rounds up to it
+  float along = 0.0f;
+  for (int guard = 0; along < span - 1e-5f && guard < 64; ++guard) {
+    float piece = std::min(1.0f - fraction, span - along);
+    fn(fraction, piece, along);
+    along += piece;
+    fraction = 0.0f;
+  }
+}
+
 // How many quarter turns `degrees` is, or -1 when it is none.
 int QuarterTurns(float degrees) {
   float turns = degrees / 90.0f;
@@ -281,24 +297,10 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
   if (!texture) return true;
   bool solid = Byte(color.a) == 255;
   int tw = texture->width, th = texture->height;
-  // Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
-  // how far along the span). Only the first piece starts inside the texture; the rest start at
-  // its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
-  auto pieces = [](float start, float span, auto&& fn) {
-    float fraction = start - std::floor(start);
-    if (!(fraction < 1.0f)) fraction = 0.0f;  // a hair below a whole number rounds up to it
-    float along = 0.0f;
-    for (int guard = 0; along < span - 1e-5f && guard < 64; ++guard) {
-      float piece = std::min(1.0f - fraction, span - along);
-      fn(fraction, piece, along);
-      along += piece;
-      fraction = 0.0f;
-    }
-  };
   std::fill(rowWidth.begin(), rowWidth.end(), 0);
   rowWidth.resize(vp.h, 0);
-  pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
-    pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
+  Pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
+    Pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
       // sides so neighbouring pieces meet without a seam.
       int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
@@ -401,24 +403,10 @@ void Painter::Impl::DrawTiled(const Texture* tex, const SDL_FRect& dst, glm::vec
                               float degrees) {
   SDL_Texture* texture = tex->sdl;
   int tw = tex->width, th = tex->height;
-  // Cuts [start, start + span) at whole texture repeats: fn(where in the texture, how much,
-  // how far along the span). Only the first piece starts inside the texture; the rest start at
-  // its edge exactly, so no rounding of a running sum can leave a sliver or a gap.
-  auto pieces = [](float start, float span, auto&& fn) {
-    float fraction = start - std::floor(start);
-    if (!(fraction < 1.0f)) fraction = 0.0f;  // a hair below a whole number rounds up to it
-    float along = 0.0f;
-    for (int guard = 0; along < span - 1e-5f && guard < 64; ++guard) {
-      float piece = std::min(1.0f - fraction, span - along);
-      fn(fraction, piece, along);
-      along += piece;
-      fraction = 0.0f;
-    }
-  };
   bool turned = std::fmod(degrees, 360.0f) != 0.0f;
   SDL_FPoint centre{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
-  pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
-    pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
+  Pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
+    Pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
       // sides so neighbouring pieces meet without a seam.
       int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
