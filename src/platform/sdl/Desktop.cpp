@@ -74,6 +74,11 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     if (error) *error = Concat("no display: ", SDL_GetError());
     return nullptr;
   }
+  // Nothing is depth tested in 2D. Without a depth buffer the GL driver may also drop what
+  // an opaque picture later covers, and a software GL (Mesa's llvmpipe) fills flat colours on
+  // its fast path. Set after the video subsystem starts, which resets these.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Info(Concat("Game controllers are not available: ", SDL_GetError()));
   IMG_Init(IMG_INIT_PNG);

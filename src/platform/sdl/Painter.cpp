@@ -75,10 +75,12 @@ struct Painter::Impl {
     SDL_RendererInfo info{};
     // SDL's software renderer draws geometry without smoothing: there it keeps the copies.
     batching = SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    flatFills = batching;
   }
 
   SDL_Renderer* renderer;
-  bool batching = false;  // sprites of one texture drawn in one geometry call
+  bool batching = false;   // sprites of one texture drawn in one geometry call
+  bool flatFills = false;  // flat-coloured backdrop rows filled, not copied
   TextureCache textures;
   TextCache text;
   const SceneObject* hovered = nullptr;
@@ -88,8 +90,8 @@ struct Painter::Impl {
   // The view of this frame.
   Viewport vp;
   glm::vec2 camera{0.0f};
-  float ppu = 1.0f;   // output pixels per world unit
-  float ui = 1.0f;    // output pixels per reference pixel
+  float ppu = 1.0f;  // output pixels per world unit
+  float ui = 1.0f;   // output pixels per reference pixel
 
   struct Item {
     Renderer* renderer;
@@ -111,6 +113,8 @@ struct Painter::Impl {
     SDL_Rect src, dst;
     SDL_BlendMode blend;
     Color color;
+    bool fill = false;  // filled from its top edge's colour to its bottom edge's instead
+    SDL_Color top{}, bottom{};
   };
   std::vector<Copy> copies;
   std::vector<uint8_t> covered;  // per row of the view: hidden by what is in front
@@ -148,6 +152,8 @@ Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string disk
 Painter::~Painter() = default;
 
 const Painter::Stats& Painter::LastFrame() const { return impl_->stats; }
+
+void Painter::FillFlatRows(bool on) { impl_->flatFills = on; }
 
 void Painter::SetPointerState(const SceneObject* hovered, const SceneObject* pressed) {
   impl_->hovered = hovered;
@@ -234,10 +240,20 @@ void Painter::Impl::DrawWorld(World& world) {
       Flush();
       for (size_t i = item.firstCopy; i < item.firstCopy + item.copies; ++i) {
         const Copy& c = copies[i];
+        int seen = std::min(c.dst.x + c.dst.w, vp.x + vp.w) - std::max(c.dst.x, vp.x);
+        if (c.fill) {
+          float x0 = float(c.dst.x), y0 = float(c.dst.y), x1 = float(c.dst.x + c.dst.w), y1 = float(c.dst.y + c.dst.h);
+          // Two triangles of six corners: the GL driver takes them for a rectangle.
+          const SDL_Vertex quad[6] = {{{x0, y0}, c.top, {}}, {{x1, y0}, c.top, {}},    {{x1, y1}, c.bottom, {}},
+                                      {{x0, y0}, c.top, {}}, {{x1, y1}, c.bottom, {}}, {{x0, y1}, c.bottom, {}}};
+          SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+          SDL_RenderGeometry(renderer, nullptr, quad, 6, nullptr, 0);
+          stats.filledFlat += int64_t{std::max(0, seen)} * c.dst.h;
+          continue;
+        }
         Tint(c.texture, c.color);  // colour and alpha, then the copy's own blending
         SDL_SetTextureBlendMode(c.texture->sdl, c.blend);
         SDL_RenderCopy(renderer, c.texture->sdl, &c.src, &c.dst);
-        int seen = std::min(c.dst.x + c.dst.w, vp.x + vp.w) - std::max(c.dst.x, vp.x);
         (c.blend == SDL_BLENDMODE_NONE ? stats.copiedOpaque : stats.copiedBlended) +=
             int64_t{std::max(0, seen)} * c.dst.h;
       }
@@ -317,27 +333,48 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
         copies.push_back({texture, {sx0, sy0, sx1 - sx0, sy1 - sy0}, {dx0, dy0, dx1 - dx0, dy1 - dy0}, whole, color});
         return;
       }
-      // Row by row: hidden rows left out, runs of opaque and of see-through rows copied apart.
+      // Row by row: hidden and clear rows left out; runs of see-through, of opaque and of flat
+      // rows (each run of the texture's own) drawn apart.
       int visibleX = std::min(dx1, vp.x + vp.w) - std::max(dx0, vp.x);
       int y = std::max(dy0, vp.y), end = std::min(dy1, vp.y + vp.h);
+      auto skipped = [&](int at) { return covered[at - vp.y] || texture->clearRows[sy0 + (at - dy0)]; };
+      auto kindAt = [&](int at) {  // 0 see-through, 1 opaque, 2 + n: flat run n
+        int src = sy0 + (at - dy0);
+        if (!solid || !texture->opaqueRows[src]) return 0;
+        return flatFills && texture->flatRunOf[src] >= 0 ? 2 + texture->flatRunOf[src] : 1;
+      };
       while (y < end) {
-        int row = y - vp.y;
-        auto opaqueAt = [&](int at) { return solid && texture->opaqueRows[sy0 + (at - dy0)]; };
-        if (covered[row]) {
+        if (skipped(y)) {
           ++y;
           continue;
         }
-        bool opaque = opaqueAt(y);
+        int kind = kindAt(y);
         int runEnd = y + 1;
-        while (runEnd < end && !covered[runEnd - vp.y] && opaqueAt(runEnd) == opaque) ++runEnd;
-        if (opaque)
+        while (runEnd < end && !skipped(runEnd) && kindAt(runEnd) == kind) ++runEnd;
+        if (kind > 0)
           for (int r = y; r < runEnd; ++r) rowWidth[r - vp.y] += visibleX;
         int srcY = sy0 + (y - dy0);
-        copies.push_back({texture,
-                          {sx0, srcY, sx1 - sx0, runEnd - y},
-                          {dx0, y, dx1 - dx0, runEnd - y},
-                          opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
-                          color});
+        Copy copy{texture,
+                  {sx0, srcY, sx1 - sx0, runEnd - y},
+                  {dx0, y, dx1 - dx0, runEnd - y},
+                  kind > 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                  color};
+        if (kind >= 2) {
+          // The run's colour at the top edge of the first row and the bottom edge of the last:
+          // interpolated between them, each row's middle gets its own colour.
+          const FlatRun& run = texture->flatRuns[kind - 2];
+          float top = static_cast<float>(srcY - run.first) - 0.5f, bottom = top + static_cast<float>(runEnd - y);
+          const float tint[3] = {color.r, color.g, color.b};
+          auto at = [&](float row) {
+            uint8_t v[3];
+            for (int c = 0; c < 3; ++c) v[c] = Byte((run.colour[c] + run.slope[c] * row) / 255.0f * tint[c]);
+            return SDL_Color{v[0], v[1], v[2], 255};
+          };
+          copy.fill = true;
+          copy.top = at(top);
+          copy.bottom = at(bottom);
+        }
+        copies.push_back(copy);
         y = runEnd;
       }
     });
@@ -410,7 +447,8 @@ void Painter::Impl::DrawTiled(const Texture* tex, const SDL_FRect& dst, glm::vec
       // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
       // sides so neighbouring pieces meet without a seam.
       int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
-      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)), sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
+      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
+          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
       int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
       int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
       int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));

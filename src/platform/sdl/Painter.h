@@ -3,11 +3,10 @@
 // the UI canvases scaled from 1920x1080 reference pixels.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/UiLayout.h"
 
@@ -39,12 +38,18 @@ class Painter {
   // Output pixels to UI reference pixels (y up).
   glm::vec2 ToReference(glm::vec2 outputPixel) const;
   // What the last frame's repeating and quarter-turned pictures (the backdrop) cost: the
-  // pixels copied without and with blending, and whether the view's background was filled.
+  // pixels copied without and with blending, those filled as flat colour, and whether the
+  // view's background was filled.
   struct Stats {
     bool backgroundFilled = false;
-    int64_t copiedOpaque = 0, copiedBlended = 0;
+    int64_t copiedOpaque = 0, copiedBlended = 0, filledFlat = 0;
   };
   const Stats& LastFrame() const;
+  // Whether the backdrop's rows of one flat colour (a sky's gradient) are filled, colours
+  // interpolated, rather than copied from the texture. On by default where SDL draws through
+  // GL, where a textured pixel costs several flat ones on a software GL; SDL's own software
+  // renderer copies rows faster than it fills.
+  void FillFlatRows(bool on);
   // The control being pressed and the one under the pointer, for their looks.
   void SetPointerState(const SceneObject* hovered, const SceneObject* pressed);
 

@@ -124,16 +124,72 @@ float SvgPixels(const std::string& value) {
 
 // --- Rasters --------------------------------------------------------------------------------------
 
-void FindOpaqueRows(SDL_Surface* rgba, Texture& out) {
-  out.opaqueRows.assign(rgba->h, false);
-  out.opaque = rgba->w > 0 && rgba->h > 0;
+void StudyRows(SDL_Surface* rgba, Texture& out) {
+  const int h = rgba->h, w = rgba->w;
+  out.opaqueRows.assign(h, false);
+  out.clearRows.assign(h, false);
+  out.flatRunOf.assign(h, -1);
+  out.flatRuns.clear();
+  out.opaque = w > 0 && h > 0;
   if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-    bool all = true;
-    for (int x = 0; x < rgba->w && all; ++x) all = row[x * 4 + 3] == 255;
-    out.opaqueRows[y] = all;
-    out.opaque = out.opaque && all;
+  auto rowAt = [&](int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) +
+                                             static_cast<size_t>(y) * rgba->pitch);
+  };
+  // Bytes r, g, b, a in memory whatever the machine's byte order.
+  auto channel = [](uint32_t pixel, int c) { return reinterpret_cast<const uint8_t*>(&pixel)[c]; };
+  std::vector<uint8_t> flat(h, 0);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = rowAt(y);
+    bool opaque = true, clear = true, same = w > 0;
+    for (int x = 0; x < w; ++x) {
+      uint8_t a = channel(row[x], 3);
+      opaque = opaque && a == 255;
+      clear = clear && a == 0;
+      same = same && row[x] == row[0];
+      if (!opaque && !clear && !same) break;
+    }
+    out.opaqueRows[y] = opaque;
+    out.clearRows[y] = clear && w > 0;
+    flat[y] = opaque && same;
+    out.opaque = out.opaque && opaque;
+  }
+  // Runs of flat rows, each as long as the straight line from its first row's colour to its
+  // last row's stays within a level of every row between: the slopes that keep it within are
+  // narrowed row by row.
+  constexpr float kTolerance = 1.0f;
+  auto colourOf = [&](int y, int c) { return static_cast<float>(channel(rowAt(y)[0], c)); };
+  for (int y = 0; y < h;) {
+    if (!flat[y]) {
+      ++y;
+      continue;
+    }
+    float low[3] = {-1e9f, -1e9f, -1e9f}, high[3] = {1e9f, 1e9f, 1e9f};
+    int last = y;
+    while (last + 1 < h && flat[last + 1]) {
+      int next = last + 1;
+      float down = static_cast<float>(next - y);
+      bool fits = true;
+      for (int c = 0; c < 3; ++c) {
+        float slope = (colourOf(next, c) - colourOf(y, c)) / down;
+        fits = fits && slope >= low[c] && slope <= high[c];
+      }
+      if (!fits) break;
+      for (int c = 0; c < 3; ++c) {
+        low[c] = std::max(low[c], (colourOf(next, c) - kTolerance - colourOf(y, c)) / down);
+        high[c] = std::min(high[c], (colourOf(next, c) + kTolerance - colourOf(y, c)) / down);
+      }
+      last = next;
+    }
+    FlatRun run;
+    run.first = y;
+    for (int c = 0; c < 3; ++c) {
+      run.colour[c] = colourOf(y, c);
+      run.slope[c] = last > y ? (colourOf(last, c) - colourOf(y, c)) / static_cast<float>(last - y) : 0.0f;
+    }
+    for (int r = y; r <= last; ++r) out.flatRunOf[r] = static_cast<int>(out.flatRuns.size());
+    out.flatRuns.push_back(run);
+    y = last + 1;
   }
   if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
 }
@@ -560,7 +616,7 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
   }
   auto raster = std::make_unique<Raster>(Raster{{}, width, height, q, sampling, frame_});
   if (surface) {
-    FindOpaqueRows(surface, raster->texture);
+    StudyRows(surface, raster->texture);
     raster->texture.sdl = SDL_CreateTextureFromSurface(renderer_, surface);
     raster->texture.width = surface->w;
     raster->texture.height = surface->h;
@@ -595,7 +651,7 @@ const Texture* TextureCache::Dot() {
     }
   }
   auto dot = std::make_unique<Texture>();
-  FindOpaqueRows(s, *dot);
+  StudyRows(s, *dot);
   dot->sdl = SDL_CreateTextureFromSurface(renderer_, s);
   dot->width = dot->height = size;
   SDL_FreeSurface(s);

@@ -23,16 +23,29 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace lh::sdl {
 
+// Rows of one opaque colour each, whose colours follow a straight line down the rows (to within a
+// level of 255 a channel), as a sky's gradient does: drawn as one filled quad with a colour at
+// each edge, where a software GL pays dearly for every textured pixel.
+struct FlatRun {
+  int first = 0;         // its first row
+  float colour[3] = {};  // r, g, b of its first row, 0-255
+  float slope[3] = {};   // and how much they change a row down
+};
+
 // A texture and what the painter needs to know to draw it cheaply.
 struct Texture {
   SDL_Texture* sdl = nullptr;
   int width = 0, height = 0;
   bool opaque = false;           // every pixel fully opaque: drawn without blending
   std::vector<bool> opaqueRows;  // per row, top down: every pixel of the row fully opaque
+  std::vector<bool> clearRows;   // per row: every pixel fully transparent, nothing to draw
+  std::vector<int> flatRunOf;    // per row: its run in flatRuns, or -1 when not one colour
+  std::vector<FlatRun> flatRuns;
 };
 
-// Which rows of a 32-bit RGBA surface are fully opaque, and whether all are.
-void FindOpaqueRows(SDL_Surface* rgba, Texture& out);
+// What each row of a 32-bit RGBA surface is (opaque, clear, one flat colour), and whether all
+// are opaque.
+void StudyRows(SDL_Surface* rgba, Texture& out);
 // A copy of a 32-bit surface turned `quarterTurns` quarter turns counter-clockwise as seen on
 // screen (rows top down).
 SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns);

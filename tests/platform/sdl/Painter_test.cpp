@@ -300,12 +300,13 @@ struct Drawn {
   lh::sdl::Picture picture;
 };
 
-Drawn DrawBackdrop(lh::World& world) {
+Drawn DrawBackdrop(lh::World& world, bool fillFlatRows = false) {
   Drawn drawn;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   {
     lh::sdl::Painter painter(renderer, world.GetAssets().Root());
+    painter.FillFlatRows(fillFlatRows);
     lh::UiLayout layout;
     layout.Build(world);
     painter.Draw(world, layout);
@@ -398,6 +399,28 @@ TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAre
     }
     CheckProbes(drawn.picture, c.probes);
   }
+}
+
+TEST_F(PainterWorld, FlatRowsFilledLookAsCopiedAndTheRestIsStillCopied) {
+  // A gradient sky with a cloud, scrolled so its repeats meet mid-view, in front of nothing.
+  Load(R"({ "objects": [ { "name": "Camera", "components": [ { "class": "Camera", "background": "#00FF00" } ] },
+    { "name": "Sky", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/gradient.svg",
+      "size": [16, 9], "tiling": [2, 1], "sortingOrder": -30 } ] } ] })");
+  world.Find("Sky")->GetComponent<lh::SpriteDisplay>()->SetTextureOffset("_MainTex", {0.3f, 0.0f});
+  Drawn copied = DrawBackdrop(world, false), filled = DrawBackdrop(world, true);
+  ASSERT_EQ(copied.picture.rgba.size(), filled.picture.rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < copied.picture.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(int(copied.picture.rgba[i]) - int(filled.picture.rgba[i])));
+  EXPECT_LE(worst, 2) << "filled rows differ from the copy by up to " << worst << " levels";
+  EXPECT_EQ(copied.stats.filledFlat, 0);
+  EXPECT_FALSE(filled.stats.backgroundFilled);
+  // Every pixel of the view once, most of it filled; the cloud's rows (16 of 90) still copied.
+  EXPECT_EQ(filled.stats.filledFlat + filled.stats.copiedOpaque, int64_t{1920} * 1080);
+  EXPECT_GT(filled.stats.copiedOpaque, int64_t{1920} * 1080 * 14 / 90);
+  EXPECT_LT(filled.stats.copiedOpaque, int64_t{1920} * 1080 * 20 / 90);
+  // The cloud is at 60/160 of each repeat (960 px), whose left edge shows texture 0.3 along.
+  CheckProbes(filled.picture, {{"cloud", 72, 540, White}, {"cloud repeated", 72 + 960, 540, White}});
 }
 
 }  // namespace

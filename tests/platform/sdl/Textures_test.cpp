@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -183,20 +185,40 @@ TEST(TextureCache, AMissingOrBrokenPictureLogsOneLineAndDrawsNothing) {
   EXPECT_TRUE(log.Contains("not.svg: no <svg> element in it"));
 }
 
-TEST(TextureCache, OpaqueRowsAreFound) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGBA32);
+TEST(TextureCache, RowsAreFoundOpaqueClearOrFlat) {
+  // Rows of one colour each, top down: four on a straight line (one a level off it), a kink and
+  // one more on a new line, a row of two colours, one more flat row, a clear row, a row a hair
+  // see-through.
+  const std::vector<std::array<uint8_t, 4>> rows = {
+      {10, 20, 30, 255},  {20, 30, 30, 255}, {31, 40, 30, 255}, {40, 50, 30, 255}, {70, 50, 30, 255},
+      {100, 50, 30, 255}, {200, 0, 0, 255},  {5, 5, 5, 255},    {0, 0, 0, 0},      {9, 9, 9, 254}};
+  const int h = static_cast<int>(rows.size());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, h, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_TRUE(s);
-  auto alpha = [&](int x, int y) -> uint8_t& { return static_cast<uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) alpha(x, y) = 255;
+  auto pixel = [&](int x, int y) { return static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 4; ++x) std::memcpy(pixel(x, y), rows[y].data(), 4);
+  std::memcpy(pixel(0, 6), rows[7].data(), 4);  // row 6: opaque, but two colours
   lh::sdl::Texture t;
-  lh::sdl::FindOpaqueRows(s, t);
-  EXPECT_TRUE(t.opaque);
-  EXPECT_EQ(t.opaqueRows, (std::vector<bool>{true, true, true}));
-  alpha(3, 1) = 254;  // one pixel a hair see-through
-  lh::sdl::FindOpaqueRows(s, t);
+  lh::sdl::StudyRows(s, t);
   EXPECT_FALSE(t.opaque);
-  EXPECT_EQ(t.opaqueRows, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(t.opaqueRows, (std::vector<bool>{true, true, true, true, true, true, true, true, false, false}));
+  EXPECT_EQ(t.clearRows, (std::vector<bool>{false, false, false, false, false, false, false, false, true, false}));
+  EXPECT_EQ(t.flatRunOf, (std::vector<int>{0, 0, 0, 0, 1, 1, -1, 2, -1, -1}));
+  ASSERT_EQ(t.flatRuns.size(), 3u);
+  EXPECT_FLOAT_EQ(t.flatRuns[0].slope[0], 10.0f);
+  EXPECT_FLOAT_EQ(t.flatRuns[0].slope[1], 10.0f);
+  EXPECT_FLOAT_EQ(t.flatRuns[0].slope[2], 0.0f);
+  EXPECT_EQ(t.flatRuns[1].first, 4);
+  EXPECT_FLOAT_EQ(t.flatRuns[1].colour[0], 70.0f);
+  EXPECT_FLOAT_EQ(t.flatRuns[1].slope[0], 30.0f);
+  EXPECT_EQ(t.flatRuns[2].first, 7);
+  EXPECT_FLOAT_EQ(t.flatRuns[2].slope[0], 0.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 4; ++x) std::memcpy(pixel(x, y), rows[0].data(), 4);
+  lh::sdl::StudyRows(s, t);
+  EXPECT_TRUE(t.opaque);
+  EXPECT_EQ(t.flatRuns.size(), 1u);  // one colour throughout: one run
   SDL_FreeSurface(s);
 
   // Rasters: the band is opaque throughout; the rounded square only between its corners.
