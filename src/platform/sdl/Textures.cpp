@@ -71,16 +71,36 @@ constexpr const char* kCacheExtension = ".raster";
 
 // A check of megabytes of pixels at memory speed: eight bytes a step, each mixed in by a multiply
 // and a rotation, so a changed, moved or missing byte changes the result.
-uint64_t Check(const uint8_t* data, size_t n) {
-  uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+// `Words` goes on from `hash` over a piece whose length is a multiple of eight, so a file read
+// in pieces (header, pixels) is checked as if it were whole.
+uint64_t Words(uint64_t hash, const uint8_t* data, size_t n) {
+  for (size_t i = 0; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
     hash = ((hash ^ word) * 0xff51afd7ed558ccdull);
     hash = (hash << 29) | (hash >> 35);
   }
-  return Fnv1a(data + i, n - i, hash);
+  return hash;
+}
+uint64_t CheckSeed(size_t n) { return 0x9e3779b97f4a7c15ull ^ n; }
+uint64_t CheckEnd(uint64_t hash, const uint8_t* data, size_t n) {
+  size_t whole = n / 8 * 8;
+  return Fnv1a(data + whole, n - whole, Words(hash, data, whole));
+}
+uint64_t Check(const uint8_t* data, size_t n) { return CheckEnd(CheckSeed(n), data, n); }
+
+// Reads exactly n bytes at `offset`; false on an error or a file that ends first.
+bool ReadAt(int fd, void* to, size_t n, off_t offset) {
+  auto* p = static_cast<uint8_t*>(to);
+  while (n > 0) {
+    ssize_t got = ::pread(fd, p, n, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
 }
 
 void PutU64(std::vector<uint8_t>& out, uint64_t v) {
@@ -341,27 +361,42 @@ std::string RasterDiskCache::PathOf(const Key& key) const {
 SDL_Surface* RasterDiskCache::Load(const Key& key, bool* damaged) {
   *damaged = false;
   std::string path = PathOf(key);
-  ReadResult read = Storage::ReadFile(path, size_t{256} << 20);
-  if (read.status == ReadStatus::Missing) return nullptr;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;  // not cached (or not readable: made again, and written anew)
+  SDL_Surface* surface = nullptr;
   auto reject = [&]() -> SDL_Surface* {
+    if (surface) SDL_FreeSurface(surface);
+    ::close(fd);
     *damaged = true;
     ::unlink(path.c_str());
     return nullptr;
   };
-  const std::vector<uint8_t>& bytes = read.bytes;
+  // The pixels are read straight into the surface: a copy and a megabytes-large buffer fewer on
+  // the way to the first frame.
   const size_t row = static_cast<size_t>(std::max(key.width, 0)) * 4;
-  const size_t body = kHeader + row * static_cast<size_t>(std::max(key.height, 0));
-  if (!read || key.width <= 0 || key.height <= 0 || bytes.size() != body + kTrailer) return reject();
-  const uint8_t* trailer = bytes.data() + body;
-  if (std::memcmp(trailer + 16, kMark, sizeof kMark) != 0 || GetU64(trailer) != Hash(key) ||
-      GetU64(trailer + 8) != Check(bytes.data(), body) ||
-      GetU64(bytes.data()) != (static_cast<uint64_t>(key.height) << 32 | static_cast<uint32_t>(key.width)))
+  const size_t pixels = row * static_cast<size_t>(std::max(key.height, 0));
+  const size_t body = kHeader + pixels;
+  struct stat info{};
+  if (key.width <= 0 || key.height <= 0 || pixels > (size_t{256} << 20) || ::fstat(fd, &info) != 0 ||
+      static_cast<uintmax_t>(info.st_size) != body + kTrailer)
     return reject();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, key.width, key.height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return nullptr;  // out of memory: made again, the file is not to blame
-  for (int y = 0; y < key.height; ++y)
-    std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                bytes.data() + kHeader + row * static_cast<size_t>(y), row);
+  surface = SDL_CreateRGBSurfaceWithFormat(0, key.width, key.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface || static_cast<size_t>(surface->pitch) != row) {  // out of memory: the file is not to blame
+    if (surface) SDL_FreeSurface(surface);
+    ::close(fd);
+    return nullptr;
+  }
+  uint8_t header[kHeader], trailer[kTrailer];
+  auto* to = static_cast<uint8_t*>(surface->pixels);
+  if (!ReadAt(fd, header, kHeader, 0) || !ReadAt(fd, to, pixels, kHeader) ||
+      !ReadAt(fd, trailer, kTrailer, static_cast<off_t>(body)))
+    return reject();
+  uint64_t check = CheckEnd(Words(CheckSeed(body), header, kHeader), to, pixels);
+  if (std::memcmp(trailer + 16, kMark, sizeof kMark) != 0 || GetU64(trailer) != Hash(key) ||
+      GetU64(trailer + 8) != check ||
+      GetU64(header) != (static_cast<uint64_t>(key.height) << 32 | static_cast<uint32_t>(key.width)))
+    return reject();
+  ::close(fd);
   ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // used now: kept longest when the cache is pruned
   return surface;
 }
