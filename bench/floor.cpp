@@ -34,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -108,13 +109,30 @@ SDL_Texture* MakeSprite(SDL_Renderer* renderer, int size) {
 // ----------------------------------------------------------------------------------------
 
 // A picture rasterised once at the size it is drawn.
-SDL_Texture* LoadPicture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  SDL_Surface* surface = file ? IMG_LoadSizedSVG_RW(file, std::max(w, 1), std::max(h, 1)) : nullptr;
-  if (file) SDL_RWclose(file);
+SDL_Texture* Rasterise(SDL_Renderer* renderer, SDL_RWops* svg, int w, int h) {
+  SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(svg, std::max(w, 1), std::max(h, 1)) : nullptr;
+  if (svg) SDL_RWclose(svg);
   SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
   if (surface) SDL_FreeSurface(surface);
+  return texture;
+}
+
+SDL_Texture* LoadPicture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
+  SDL_Texture* texture = Rasterise(renderer, SDL_RWFromFile(path.c_str(), "rb"), w, h);
   if (!texture) std::fprintf(stderr, "lanehop_floor: cannot load the picture %s: %s\n", path.c_str(), SDL_GetError());
+  return texture;
+}
+
+// A white rounded rectangle of the given size, for a tinted panel: the game's panel picture
+// is made to be cut in nine, and stretched whole its rim would smear.
+SDL_Texture* RoundedRect(SDL_Renderer* renderer, int w, int h, int corner) {
+  char svg[256];
+  std::snprintf(svg, sizeof svg,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">"
+                "<rect width=\"%d\" height=\"%d\" rx=\"%d\" fill=\"#FFFFFF\"/></svg>",
+                w, h, w, h, corner);
+  SDL_Texture* texture = Rasterise(renderer, SDL_RWFromConstMem(svg, static_cast<int>(std::strlen(svg))), w, h);
+  if (!texture) std::fprintf(stderr, "lanehop_floor: cannot draw a panel: %s\n", SDL_GetError());
   return texture;
 }
 
@@ -182,9 +200,6 @@ class Scene {
         {&hero_, "hero.svg", Units(1), Units(1)},
         {&enemy_, "enemy.svg", Units(0.9), Units(0.9)},
         {&pickup_, "pickups/life.svg", Units(0.8), Units(0.8)},
-        {&scorePanel_, "ui/panel_round.svg", Ui(360), Ui(110)},
-        {&healthPanel_, "ui/panel_round.svg", Ui(556), Ui(68)},
-        {&cashPanel_, "ui/panel_round.svg", Ui(308), Ui(156)},
         {&coin_, "coin.svg", Ui(56), Ui(56)},
         {&pauseButton_, "ui/button_round.svg", Ui(120), Ui(120)},
         {&pauseIcon_, "ui/icon_pause.svg", Ui(72), Ui(72)},
@@ -195,6 +210,14 @@ class Scene {
       *p.texture = LoadPicture(renderer, sprites + p.file, p.w, p.h);
       if (!*p.texture) return false;
       textures_.push_back(*p.texture);
+    }
+    // The HUD's translucent panels, with the corners of its panel picture.
+    for (auto [texture, pw, ph, corner] :
+         {std::tuple{&scorePanel_, 360, 110, 40}, std::tuple{&healthPanel_, 556, 68, 30},
+          std::tuple{&cashPanel_, 308, 156, 30}}) {
+      *texture = RoundedRect(renderer, Ui(pw), Ui(ph), Ui(corner));
+      if (!*texture) return false;
+      textures_.push_back(*texture);
     }
     // The HUD's tints: its panels a translucent navy, its buttons blue and orange.
     for (SDL_Texture* panel : {scorePanel_, healthPanel_, cashPanel_}) {
@@ -309,9 +332,7 @@ class Scene {
   static double Repeat(double t, double length) { return t - std::floor(t / length) * length; }
   int Units(double u) const { return static_cast<int>(std::lround(u * unit_)); }
   int Ui(double px) const { return static_cast<int>(std::lround(px * ui_)); }
-  SDL_Rect UiRect(double x, double y, double w, double h) const {
-    return SDL_Rect{Ui(x), Ui(y), Ui(w), Ui(h)};
-  }
+  SDL_Rect UiRect(double x, double y, double w, double h) const { return SDL_Rect{Ui(x), Ui(y), Ui(w), Ui(h)}; }
   // A world picture by its top left corner (world units, y up).
   void Copy(SDL_Renderer* renderer, SDL_Texture* texture, double left, double top, double w, double h,
             double degrees = 0.0) const {
@@ -327,7 +348,7 @@ class Scene {
     SDL_RenderCopy(renderer, texture, nullptr, &to);
   }
   std::vector<Label*> Labels() {
-    return {&score_, &timeCaption_, &time_, &hpCaption_, &hp_,       &hpMax_,
+    return {&score_, &timeCaption_, &time_, &hpCaption_, &hp_,        &hpMax_,
             &cash_,  &bestCaption_, &best_, &jumpLabel_, &jumpShadow_};
   }
 
@@ -345,7 +366,8 @@ class Scene {
 // The frame drawn so far, before it is presented, as a PNG.
 bool SaveScreenshot(SDL_Renderer* renderer, int w, int h, const std::string& file) {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  bool saved = shot && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+  bool saved = shot &&
+               SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
                IMG_SavePNG(shot, file.c_str()) == 0;
   if (!saved) std::fprintf(stderr, "lanehop_floor: cannot save the screenshot %s: %s\n", file.c_str(), SDL_GetError());
   if (shot) SDL_FreeSurface(shot);
