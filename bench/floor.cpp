@@ -275,10 +275,12 @@ class Scene {
   }
 
   void Draw(SDL_Renderer* renderer, double t) {
-    // Play: the score ticks about five times a second, the clock once a second.
+    // Play: the score ticks about five times a second, the clock once a second; on a fresh
+    // save every score is the best so far, so the best follows it.
     char text[32];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(t * 5.0));
     score_.Set(renderer, text);
+    best_.Set(renderer, text);
     std::snprintf(text, sizeof text, "%03ld", static_cast<long>(t));
     time_.Set(renderer, text);
 
