@@ -60,7 +60,7 @@ bench-desktop: setup $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target lanehop lanehop_floor lanehop_present_hook lanehop_bench_desktop
 	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/bench/lanehop_bench_desktop --game $(BENCH_GAME) \
 		--floor $(BUILD)/bench/lanehop_floor --hook $(BUILD)/bench/liblanehop_present_hook.so \
-		--stress bench/data/thousand.json --rounds $(DESKTOP_ROUNDS) $(DESKTOP_ARGS)
+		--stress bench/data/thousand.json --scene assets --rounds $(DESKTOP_ROUNDS) $(DESKTOP_ARGS)
 
 # A careful dodging bot's median survival on the real level, with and without the drop control
 # (DODGE_ARGS, e.g. --level assets/storm.json or --seeds 40).

@@ -4,12 +4,15 @@
 //
 //   lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL
 //                         [--rounds N] [--play S] [--warmup S] [--stress-seconds S]
+//                         [--scene ASSETS_DIR]
 //
 // Every program is watched the same way from outside: the present hook (LD_PRELOAD) says
 // when its first present returned and what a window of its presents cost; the launch is
 // the moment before the fork, the peak RSS comes from wait4. The game plays the real level
 // with the bot (a script presses Play, and Play again whenever a run is over); the stress
 // rows run the game on LEVEL (a thousand sprites on screen) and the floor with 1000 sprites.
+// With --scene, every round also plays the floor drawing the game's own screen from the
+// pictures in ASSETS_DIR (`lanehop_floor --scene`), and a second table sets the game against it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,7 +46,7 @@ int64_t NowNs() {
 }
 
 struct Settings {
-  std::string game, floor, hook, stress;
+  std::string game, floor, hook, stress, scene;
   int rounds = 7;
   double play = 15.0, warmup = 1.0, stressSeconds = 5.0;
 };
@@ -228,7 +231,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string v;
     if (Option(argc, argv, i, "--game", s.game) || Option(argc, argv, i, "--floor", s.floor) ||
-        Option(argc, argv, i, "--hook", s.hook) || Option(argc, argv, i, "--stress", s.stress))
+        Option(argc, argv, i, "--hook", s.hook) || Option(argc, argv, i, "--stress", s.stress) ||
+        Option(argc, argv, i, "--scene", s.scene))
       continue;
     if (Option(argc, argv, i, "--rounds", v) && (s.rounds = std::atoi(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--play", v) && (s.play = std::atof(v.c_str())) > 0) continue;
@@ -236,7 +240,7 @@ int main(int argc, char** argv) {
     if (Option(argc, argv, i, "--stress-seconds", v) && (s.stressSeconds = std::atof(v.c_str())) > 0) continue;
     std::fprintf(stderr,
                  "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
-                 "[--play S] [--warmup S] [--stress-seconds S]\n");
+                 "[--play S] [--warmup S] [--stress-seconds S] [--scene ASSETS_DIR]\n");
     return 2;
   }
   if (s.game.empty() || s.floor.empty() || s.hook.empty() || s.stress.empty()) {
@@ -252,6 +256,16 @@ int main(int argc, char** argv) {
     }
     *path = absolute.string();
   }
+  if (!s.scene.empty()) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(s.scene, error);
+    if (error || !fs::is_directory(absolute / "sprites")) {
+      std::fprintf(stderr, "lanehop_bench_desktop: %s is not the game's assets folder (no sprites/ in it)\n",
+                   s.scene.c_str());
+      return 2;
+    }
+    s.scene = absolute.string();
+  }
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "lanehop_bench_desktop: no X display; run it under xvfb-run -a\n");
     return 2;
@@ -259,7 +273,7 @@ int main(int argc, char** argv) {
 
   Runner runner(s);
   const char* renderers[] = {"default", "software"};
-  Pair play[2], stress[2];
+  Pair play[2], stress[2], scene[2];
   for (int round = 1; round <= s.rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round, s.rounds);
     for (int r = 0; r < 2; ++r) {
@@ -279,12 +293,21 @@ int main(int argc, char** argv) {
         if (software) a.push_back("--software");
         return a;
       };
-      // Interleaved: which of the two goes first changes every round.
-      for (int k = 0; k < 2; ++k) {
-        if ((k == 0) == (round % 2 == 1))
+      auto sceneArgs = [&] {
+        std::vector<std::string> a = {s.floor, "--scene", s.scene};
+        if (software) a.push_back("--software");
+        return a;
+      };
+      // Interleaved: which goes first changes every round (the order turns by one a round).
+      const int players = s.scene.empty() ? 2 : 3;
+      for (int k = 0; k < players; ++k) {
+        int which = (k + round - 1) % players;
+        if (which == 0)
           play[r].game.push_back(runner.Run(std::string("game-") + renderers[r], gameArgs(false), s.play));
-        else
+        else if (which == 1)
           play[r].floor.push_back(runner.Run(std::string("floor-") + renderers[r], floorArgs(50), s.play));
+        else
+          scene[r].floor.push_back(runner.Run(std::string("floor-scene-") + renderers[r], sceneArgs(), s.play));
       }
       for (int k = 0; k < 2; ++k) {
         if ((k == 0) == (round % 2 == 1))
@@ -300,6 +323,12 @@ int main(int argc, char** argv) {
                    Format(g.launchMs, 0).c_str(), Format(g.rssMb, 0).c_str(), Format(g.cpuPercent, 0).c_str(),
                    Format(g.fps, 2).c_str(), Format(f.launchMs, 0).c_str(), Format(f.rssMb, 0).c_str(),
                    Format(f.cpuPercent, 0).c_str(), Format(f.fps, 2).c_str());
+      if (!s.scene.empty()) {
+        const Sample& c = scene[r].floor.back();
+        std::fprintf(stderr, "  %-8s scene floor %s ms, %s MB, %s%%, %s fps\n", renderers[r],
+                     Format(c.launchMs, 0).c_str(), Format(c.rssMb, 0).c_str(), Format(c.cpuPercent, 0).c_str(),
+                     Format(c.fps, 2).c_str());
+      }
     }
   }
 
@@ -317,26 +346,40 @@ int main(int argc, char** argv) {
       {"presents per second", &Sample::fps, 2, false},
       {"1,000 sprites on screen (fps)", &Sample::fps, 1, true},
   };
+  // One table: Lanehop's samples against a floor's, round by round.
+  auto table = [&](const Pair* pairs, bool withStress) {
+    std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
+    for (const Row& row : rows) {
+      if (row.onStress && !withStress) continue;
+      for (int r = 0; r < 2; ++r) {
+        const Pair& pair = row.onStress ? stress[r] : pairs[r];
+        std::vector<double> game, floor, ratio;
+        for (size_t i = 0; i < pair.game.size() && i < pair.floor.size(); ++i) {
+          double g = pair.game[i].*row.field, f = pair.floor[i].*row.field;
+          game.push_back(g);
+          floor.push_back(f);
+          ratio.push_back(std::isnan(g) || std::isnan(f) || f == 0.0 ? NAN : g / f);
+        }
+        double median = Median(ratio);
+        std::printf("| %s | %s | %s | %s | %s |\n", row.measure, r ? "--software" : "default",
+                    Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
+                    std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
+      }
+    }
+  };
   std::printf(
       "\nLanehop against the floor, %d rounds, %.0f s of play (after %.0f s) with the bot; medians (range),\n"
       "ratio = median of the rounds' Lanehop/floor ratios\n\n",
       s.rounds, s.play, s.warmup);
-  std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
-  for (const Row& row : rows) {
-    for (int r = 0; r < 2; ++r) {
-      const Pair& pair = row.onStress ? stress[r] : play[r];
-      std::vector<double> game, floor, ratio;
-      for (size_t i = 0; i < pair.game.size() && i < pair.floor.size(); ++i) {
-        double g = pair.game[i].*row.field, f = pair.floor[i].*row.field;
-        game.push_back(g);
-        floor.push_back(f);
-        ratio.push_back(std::isnan(g) || std::isnan(f) || f == 0.0 ? NAN : g / f);
-      }
-      double median = Median(ratio);
-      std::printf("| %s | %s | %s | %s | %s |\n", row.measure, r ? "--software" : "default",
-                  Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
-                  std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
-    }
+  table(play, true);
+  if (!s.scene.empty()) {
+    std::printf(
+        "\nLanehop against a floor drawing the same screen (the floor --scene: sky, hills and ground\n"
+        "scrolling, the hero, two enemies and a pickup, the HUD), %d rounds, %.0f s of play (after %.0f s);\n"
+        "medians (range), ratio = median of the rounds' Lanehop/floor ratios\n\n",
+        s.rounds, s.play, s.warmup);
+    for (int r = 0; r < 2; ++r) scene[r].game = play[r].game;  // the same runs of the game, against the scene
+    table(scene, false);
   }
   return 0;
 }
