@@ -59,6 +59,27 @@ void Pieces(float start, float span, Fn&& fn) {
   }
 }
 
+// A repeating tw x th texture seen through `dst`, shifted by `offset` (which wraps): fn(the
+// piece of the texture, where it goes) for each whole or cut repeat. Texture rows run top down;
+// v runs bottom up. Edges snap to whole pixels on both sides so neighbouring pieces meet
+// without a seam.
+template <typename Fn>
+void TiledPieces(int tw, int th, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling, Fn&& fn) {
+  Pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
+    Pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
+      int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
+      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
+          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
+      int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
+      int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
+      int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
+      int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
+      fn(SDL_Rect{sx0, sy0, sx1 - sx0, sy1 - sy0}, SDL_Rect{dx0, dy0, dx1 - dx0, dy1 - dy0});
+    });
+  });
+}
+
 // How many quarter turns `degrees` is, or -1 when it is none.
 int QuarterTurns(float degrees) {
   float turns = degrees / 90.0f;
@@ -315,69 +336,59 @@ bool Painter::Impl::Plan(SpriteDisplay& display, Item& item) {
   int tw = texture->width, th = texture->height;
   std::fill(rowWidth.begin(), rowWidth.end(), 0);
   rowWidth.resize(vp.h, 0);
-  Pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
-    Pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
-      // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
-      // sides so neighbouring pieces meet without a seam.
-      int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
-      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
-          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
-      int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
-      int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
-      int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
-      int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
-      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
-      if (dx1 <= vp.x || dx0 >= vp.x + vp.w || dy1 <= vp.y || dy0 >= vp.y + vp.h) return;  // out of view
-      SDL_BlendMode whole = texture->opaque && solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-      if (sy1 - sy0 != dy1 - dy0) {  // scaled (a raster borrowed while the size settles)
-        copies.push_back({texture, {sx0, sy0, sx1 - sx0, sy1 - sy0}, {dx0, dy0, dx1 - dx0, dy1 - dy0}, whole, color});
-        return;
+  TiledPieces(tw, th, dst, offset, tiling, [&](const SDL_Rect& from, const SDL_Rect& to) {
+    int sx0 = from.x, sx1 = from.x + from.w, sy0 = from.y, sy1 = from.y + from.h;
+    int dx0 = to.x, dx1 = to.x + to.w, dy0 = to.y, dy1 = to.y + to.h;
+    if (dx1 <= vp.x || dx0 >= vp.x + vp.w || dy1 <= vp.y || dy0 >= vp.y + vp.h) return;  // out of view
+    SDL_BlendMode whole = texture->opaque && solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (sy1 - sy0 != dy1 - dy0) {  // scaled (a raster borrowed while the size settles)
+      copies.push_back({texture, from, to, whole, color});
+      return;
+    }
+    // Row by row: hidden and clear rows left out; runs of see-through, of opaque and of flat
+    // rows (each run of the texture's own) drawn apart.
+    int visibleX = std::min(dx1, vp.x + vp.w) - std::max(dx0, vp.x);
+    int y = std::max(dy0, vp.y), end = std::min(dy1, vp.y + vp.h);
+    auto skipped = [&](int at) { return covered[at - vp.y] || texture->clearRows[sy0 + (at - dy0)]; };
+    auto kindAt = [&](int at) {  // 0 see-through, 1 opaque, 2 + n: flat run n
+      int src = sy0 + (at - dy0);
+      if (!solid || !texture->opaqueRows[src]) return 0;
+      return flatFills && texture->flatRunOf[src] >= 0 ? 2 + texture->flatRunOf[src] : 1;
+    };
+    while (y < end) {
+      if (skipped(y)) {
+        ++y;
+        continue;
       }
-      // Row by row: hidden and clear rows left out; runs of see-through, of opaque and of flat
-      // rows (each run of the texture's own) drawn apart.
-      int visibleX = std::min(dx1, vp.x + vp.w) - std::max(dx0, vp.x);
-      int y = std::max(dy0, vp.y), end = std::min(dy1, vp.y + vp.h);
-      auto skipped = [&](int at) { return covered[at - vp.y] || texture->clearRows[sy0 + (at - dy0)]; };
-      auto kindAt = [&](int at) {  // 0 see-through, 1 opaque, 2 + n: flat run n
-        int src = sy0 + (at - dy0);
-        if (!solid || !texture->opaqueRows[src]) return 0;
-        return flatFills && texture->flatRunOf[src] >= 0 ? 2 + texture->flatRunOf[src] : 1;
-      };
-      while (y < end) {
-        if (skipped(y)) {
-          ++y;
-          continue;
-        }
-        int kind = kindAt(y);
-        int runEnd = y + 1;
-        while (runEnd < end && !skipped(runEnd) && kindAt(runEnd) == kind) ++runEnd;
-        if (kind > 0)
-          for (int r = y; r < runEnd; ++r) rowWidth[r - vp.y] += visibleX;
-        int srcY = sy0 + (y - dy0);
-        Copy copy{texture,
-                  {sx0, srcY, sx1 - sx0, runEnd - y},
-                  {dx0, y, dx1 - dx0, runEnd - y},
-                  kind > 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
-                  color};
-        if (kind >= 2) {
-          // The run's colour at the top edge of the first row and the bottom edge of the last:
-          // interpolated between them, each row's middle gets its own colour.
-          const FlatRun& run = texture->flatRuns[kind - 2];
-          float top = static_cast<float>(srcY - run.first) - 0.5f, bottom = top + static_cast<float>(runEnd - y);
-          const float tint[3] = {color.r, color.g, color.b};
-          auto at = [&](float row) {
-            uint8_t v[3];
-            for (int c = 0; c < 3; ++c) v[c] = Byte((run.colour[c] + run.slope[c] * row) / 255.0f * tint[c]);
-            return SDL_Color{v[0], v[1], v[2], 255};
-          };
-          copy.fill = true;
-          copy.top = at(top);
-          copy.bottom = at(bottom);
-        }
-        copies.push_back(copy);
-        y = runEnd;
+      int kind = kindAt(y);
+      int runEnd = y + 1;
+      while (runEnd < end && !skipped(runEnd) && kindAt(runEnd) == kind) ++runEnd;
+      if (kind > 0)
+        for (int r = y; r < runEnd; ++r) rowWidth[r - vp.y] += visibleX;
+      int srcY = sy0 + (y - dy0);
+      Copy copy{texture,
+                {sx0, srcY, sx1 - sx0, runEnd - y},
+                {dx0, y, dx1 - dx0, runEnd - y},
+                kind > 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                color};
+      if (kind >= 2) {
+        // The run's colour at the top edge of the first row and the bottom edge of the last:
+        // interpolated between them, each row's middle gets its own colour.
+        const FlatRun& run = texture->flatRuns[kind - 2];
+        float top = static_cast<float>(srcY - run.first) - 0.5f, bottom = top + static_cast<float>(runEnd - y);
+        const float tint[3] = {color.r, color.g, color.b};
+        auto at = [&](float row) {
+          uint8_t v[3];
+          for (int c = 0; c < 3; ++c) v[c] = Byte((run.colour[c] + run.slope[c] * row) / 255.0f * tint[c]);
+          return SDL_Color{v[0], v[1], v[2], 255};
+        };
+        copy.fill = true;
+        copy.top = at(top);
+        copy.bottom = at(bottom);
       }
-    });
+      copies.push_back(copy);
+      y = runEnd;
+    }
   });
   item.copies = copies.size() - item.firstCopy;
   // Rows this picture covers across the whole view hide everything behind it.
@@ -439,33 +450,18 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
 void Painter::Impl::DrawTiled(const Texture* tex, const SDL_FRect& dst, glm::vec2 offset, glm::vec2 tiling,
                               float degrees) {
   SDL_Texture* texture = tex->sdl;
-  int tw = tex->width, th = tex->height;
   bool turned = std::fmod(degrees, 360.0f) != 0.0f;
   SDL_FPoint centre{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
-  Pieces(offset.x, tiling.x, [&](float fx, float px, float ux) {
-    Pieces(offset.y, tiling.y, [&](float fy, float py, float uy) {
-      // Texture rows run top down; v runs bottom up. Edges snap to whole pixels on both
-      // sides so neighbouring pieces meet without a seam.
-      int sx0 = static_cast<int>(std::lround(fx * tw)), sx1 = static_cast<int>(std::lround((fx + px) * tw));
-      int sy0 = static_cast<int>(std::lround((1.0f - fy - py) * th)),
-          sy1 = static_cast<int>(std::lround((1.0f - fy) * th));
-      int dx0 = static_cast<int>(std::lround(dst.x + ux / tiling.x * dst.w));
-      int dx1 = static_cast<int>(std::lround(dst.x + (ux + px) / tiling.x * dst.w));
-      int dy0 = static_cast<int>(std::lround(dst.y + dst.h - (uy + py) / tiling.y * dst.h));
-      int dy1 = static_cast<int>(std::lround(dst.y + dst.h - uy / tiling.y * dst.h));
-      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
-      SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-      if (!turned) {
-        SDL_Rect piece{dx0, dy0, dx1 - dx0, dy1 - dy0};
-        SDL_RenderCopy(renderer, texture, &src, &piece);
-        return;
-      }
-      // Every piece turns about the whole picture's centre, so the pieces stay side by side.
-      SDL_FRect piece{float(dx0), float(dy0), float(dx1 - dx0), float(dy1 - dy0)};
-      SDL_FPoint pivot{centre.x - piece.x, centre.y - piece.y};
-      // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
-      SDL_RenderCopyExF(renderer, texture, &src, &piece, -degrees, &pivot, SDL_FLIP_NONE);
-    });
+  TiledPieces(tex->width, tex->height, dst, offset, tiling, [&](const SDL_Rect& src, const SDL_Rect& to) {
+    if (!turned) {
+      SDL_RenderCopy(renderer, texture, &src, &to);
+      return;
+    }
+    // Every piece turns about the whole picture's centre, so the pieces stay side by side.
+    SDL_FRect piece{float(to.x), float(to.y), float(to.w), float(to.h)};
+    SDL_FPoint pivot{centre.x - piece.x, centre.y - piece.y};
+    // World angles turn counter-clockwise with y up; SDL turns clockwise with y down.
+    SDL_RenderCopyExF(renderer, texture, &src, &piece, -degrees, &pivot, SDL_FLIP_NONE);
   });
 }
 
