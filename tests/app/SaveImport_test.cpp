@@ -2,7 +2,6 @@
 // reader accepts it, refused with the save in place kept otherwise.
 #include <filesystem>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "persistence/SaveSystem.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "support/Process.h"
 
 namespace lhtest {
 namespace {
@@ -19,20 +19,18 @@ namespace fs = std::filesystem;
 
 class SaveImportTest : public ::testing::Test {
  protected:
-  SaveImportTest() : dir(fs::temp_directory_path() / ("lanehop-import-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir);
-    storage.SetDataDirectory(dir.string());
+  SaveImportTest() {
+    storage.SetDataDirectory(dir.Path().string());
     PlayerData mine;
     mine.money = 120;
     kept = EncodePlayerData(mine);
     EXPECT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), kept));
   }
-  ~SaveImportTest() override { fs::remove_all(dir); }
   std::string SavePath() const { return (dir / "player.fun").string(); }
   std::vector<uint8_t> Stored() const { return lh::Storage::Read(SavePath(), 1 << 20).value_or(std::vector<uint8_t>{}); }
 
   lh::LogCapture log;
-  fs::path dir;
+  ScratchDir dir{"import"};
   lh::Storage storage;
   std::vector<uint8_t> kept;
 };

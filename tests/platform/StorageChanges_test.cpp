@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "support/Process.h"
 
 namespace lhtest {
 namespace {
@@ -17,20 +17,18 @@ namespace fs = std::filesystem;
 
 class StorageChangesTest : public ::testing::Test {
  protected:
-  StorageChangesTest() : dir(fs::temp_directory_path() / ("lanehop-changes-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir);
-    storage.SetDataDirectory(dir.string());
+  StorageChangesTest() {
+    storage.SetDataDirectory(dir.Path().string());
     lh::Storage::SetChangeHook([this](const std::string& path) { changed.push_back(path); });
   }
   ~StorageChangesTest() override {
     lh::Storage::SetChangeHook(nullptr);
     lh::Storage::SetFaultHook(nullptr);
-    fs::remove_all(dir);
   }
   std::string Path(const char* name) const { return (dir / name).string(); }
 
   lh::LogCapture log;
-  fs::path dir;
+  ScratchDir dir{"changes"};
   lh::Storage storage;
   std::vector<std::string> changed;
   const std::vector<uint8_t> bytes{1, 2, 3};

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -106,12 +106,7 @@ TEST_F(SoundStreamTest, SeekingStartsAtThatFrameAndTakesItRoundTheLength) {
 
 class SoundStreamFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / lh::Concat("lanehop_stream_", getpid());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  lhtest::ScratchDir dir{"stream"};
 };
 
 TEST_F(SoundStreamFiles, UnreadableFilesSayWhy) {
