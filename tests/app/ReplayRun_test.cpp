@@ -28,6 +28,25 @@ class ReplayRun : public ::testing::Test {
     EXPECT_EQ(last.exitCode, expectCode) << last.err;
     return ReadFile(report);
   }
+  // A headless run with `args` and the script file `script`, recorded to `name`.replay with
+  // its report in `name`.json; the path of each.
+  struct Recorded {
+    std::string replay, report;
+  };
+  Recorded RecordHeadless(const std::string& name, const std::string& script, std::vector<std::string> args) {
+    Recorded r{(scratch / (name + ".replay")).string(), (scratch / (name + ".json")).string()};
+    args.insert(args.end(),
+                {"--headless", "--input", (scratch / script).string(), "--record", r.replay, "--state-out", r.report});
+    ProcessResult run = RunGame(args, scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return r;
+  }
+  // The game in a window under Xvfb (software drawn, silent), its data directory in the scratch.
+  ProcessResult RunInWindow(const std::string& args) {
+    return RunShell("ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
+                        " --software --data-dir " + Quote((scratch / "data").string()) + " " + args,
+                    scratch.Path());
+  }
   // Where the replay said it played.
   std::string PlayedIn() const {
     const std::string said = "Playing the replay ", in = " in ";
@@ -58,19 +77,16 @@ std::string AMinuteOfPlay() {
 
 TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
   WriteFile(scratch / "minute.txt", AMinuteOfPlay());
-  std::string recorded = (scratch / "minute.replay").string(), report = (scratch / "recorded.json").string();
-  ProcessResult r = RunGame({"--headless", "--frames", "3600", "--input", (scratch / "minute.txt").string(), "--record",
-                             recorded, "--state-out", report},
-                            scratch);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::string original = ReadFile(report);
+  Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "3600"});
+  ASSERT_FALSE(HasFailure());
+  std::string original = ReadFile(run.report);
   json summary = json::parse(original);
   ASSERT_EQ(summary["frames"], 3600);
   ASSERT_GT(summary["highScore"].get<int>(), 0) << "the minute played a run";
   ASSERT_EQ(summary["volume"], 0.30000001192092896);
   std::string save = ReadFile(scratch / "data/player.fun");
 
-  EXPECT_EQ(Replay(recorded), original);
+  EXPECT_EQ(Replay(run.replay), original);
   EXPECT_EQ(ReadFile(scratch / "data/player.fun"), save) << "the replay wrote over the save it was recorded beside";
   std::string playedIn = PlayedIn();
   ASSERT_FALSE(playedIn.empty()) << last.out << last.err;
@@ -85,14 +101,11 @@ TEST_F(ReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
       "700 click Canvas/MainMenu/Play\n";
   for (int frame = 50; frame < 1500; frame += 45) script += std::to_string(frame) + " release 0\n";
   WriteFile(scratch / "switch.txt", script);
-  std::string recorded = (scratch / "switch.replay").string(), report = (scratch / "recorded.json").string();
-  ProcessResult r = RunGame({"--headless", "--frames", "1500", "--input", (scratch / "switch.txt").string(), "--record",
-                             recorded, "--state-out", report},
-                            scratch);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::string original = ReadFile(report);
+  Recorded run = RecordHeadless("switch", "switch.txt", {"--frames", "1500"});
+  ASSERT_FALSE(HasFailure());
+  std::string original = ReadFile(run.report);
   ASSERT_EQ(json::parse(original)["level"], "level.json");
-  EXPECT_EQ(Replay(recorded), original);
+  EXPECT_EQ(Replay(run.replay), original);
 }
 
 TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
@@ -103,15 +116,12 @@ TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
       RunGame({"--headless", "--frames", "1500", "--autoplay", "--input", (scratch / "shop.txt").string()}, scratch)
           .exitCode,
       0);
-  std::string recorded = (scratch / "bot.replay").string(), report = (scratch / "recorded.json").string();
-  ProcessResult r = RunGame({"--headless", "--seconds", "40", "--autoplay", "--seed", "5", "--input",
-                             (scratch / "shop.txt").string(), "--record", recorded, "--state-out", report},
-                            scratch);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::string header = ReadFile(recorded).substr(0, 200);
+  Recorded run = RecordHeadless("bot", "shop.txt", {"--seconds", "40", "--autoplay", "--seed", "5"});
+  ASSERT_FALSE(HasFailure());
+  std::string header = ReadFile(run.replay).substr(0, 200);
   EXPECT_EQ(header.find("save=-"), std::string::npos) << header;
-  EXPECT_NE(ReadFile(recorded).find(" release 0\n"), std::string::npos) << "the bot's taps are recorded";
-  EXPECT_EQ(Replay(recorded), ReadFile(report));
+  EXPECT_NE(ReadFile(run.replay).find(" release 0\n"), std::string::npos) << "the bot's taps are recorded";
+  EXPECT_EQ(Replay(run.replay), ReadFile(run.report));
 }
 
 TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
@@ -121,11 +131,8 @@ TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
             "170 release 0\n");
   std::string recorded = (scratch / "window.replay").string(), report = (scratch / "window.json").string();
   // Three seconds of play in a window, at the display's pace; the seed is the clock's.
-  std::string command = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
-                        " --software --data-dir " + Quote((scratch / "data").string()) + " --frames 200 --input " +
-                        Quote((scratch / "play.txt").string()) + " --record " + Quote(recorded) + " --state-out " +
-                        Quote(report);
-  ProcessResult r = RunShell(command, scratch.Path());
+  ProcessResult r = RunInWindow("--frames 200 --input " + Quote((scratch / "play.txt").string()) + " --record " +
+                                Quote(recorded) + " --state-out " + Quote(report));
   if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
     GTEST_SKIP() << "no X server could start: " << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -144,11 +151,8 @@ TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
   // Standing still in the lowest lane, this seed's run ends within twelve seconds.
   WriteFile(scratch / "play.txt", "10 click Canvas/MainMenu/Play\n");
   std::string report = (scratch / "window.json").string();
-  std::string command = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1600x1000x24' " + Quote(LH_APP_BINARY) +
-                        " --software --seed 1 --data-dir " + Quote((scratch / "data").string()) +
-                        " --frames 760 --input " + Quote((scratch / "play.txt").string()) + " --state-out " +
-                        Quote(report);
-  ProcessResult r = RunShell(command, scratch.Path());
+  ProcessResult r = RunInWindow("--seed 1 --frames 760 --input " + Quote((scratch / "play.txt").string()) +
+                                " --state-out " + Quote(report));
   if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
     GTEST_SKIP() << "no X server could start: " << r.err;
   ASSERT_EQ(r.exitCode, 0) << r.err;
