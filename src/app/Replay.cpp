@@ -31,16 +31,9 @@ std::string Number(float value) {
 // The object's path from its root, as a script names it ("Canvas/MainMenu/Play"); empty when
 // a name would not read back as one word of a script line.
 std::string PathOf(const SceneObject& object) {
-  std::vector<const SceneObject*> chain;
-  for (const SceneObject* o = &object; o; o = o->Parent()) chain.push_back(o);
-  std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const std::string& name = (*it)->Name();
-    if (name.empty() || name.find_first_of(" \t\r\n#/") != std::string::npos) return "";
-    if (!path.empty()) path += '/';
-    path += name;
-  }
-  return path;
+  for (const SceneObject* o = &object; o; o = o->Parent())
+    if (o->Name().empty() || o->Name().find_first_of(" \t\r\n#/") != std::string::npos) return "";
+  return object.Path();
 }
 
 template <class T>
