@@ -47,7 +47,8 @@ PlayerData Build(const MainPlayer& player) {
   data.highScore = MainPlayer::highscore;
   data.maxHitPoints = player.maxHitPoints;
   const Jump* jump = JumpOf(player);
-  data.superJumpCooldown = jump ? jump->superJumpCooldown : 1.3f;  // 1.3 on no live object
+  // What the player owns, never the run's shrunk value: a restart's save would turn play into tiers.
+  data.superJumpCooldown = jump ? jump->OwnedCooldown() : 1.3f;  // 1.3 on no live object
 
   // With no list (the screen not shown yet) nothing reads as bought: -1 first, zeros after.
   data.templatesBought.fill(0);

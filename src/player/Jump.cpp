@@ -63,6 +63,7 @@ void Jump::LoadPlayer() {
   } else {
     s_superJunpCooldown = superJumpCooldown;
   }
+  loaded_ = true;
 }
 
 void Jump::OnFrame() {

@@ -60,6 +60,10 @@ class Jump : public lh::Behaviour {
   bool CheckBoundsDescent() const { return currentPosition.y > MIN_Y; }
   // The lane of height y: 0 for MIN_Y, one more per step up, the nearest one between steps.
   int LaneAt(float y) const;
+  // The cooldown the player owns: the one every run starts with, bought reductions included and
+  // none of a run's shrinks (those end with the run). The authored value until the save is read.
+  // The save and the shop go by this, so playing never counts as buying.
+  float OwnedCooldown() const { return loaded_ ? s_superJunpCooldown : superJumpCooldown; }
 
   static void ResetStatics();
 
@@ -72,4 +76,5 @@ class Jump : public lh::Behaviour {
   void Tint(const lh::Color& color);
 
   std::vector<lh::SceneObject*> enemies_;
+  bool loaded_ = false;  // the save's cooldown has been taken (start hook)
 };

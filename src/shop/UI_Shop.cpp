@@ -56,7 +56,7 @@ Held LiveHeld(int32_t row) {
     case UI_Shop::kInvincibilityRow:
       return InvincibilityHeld(UIManager::maxTime);
     case UI_Shop::kSuperJumpRow:
-      return jump ? SuperJumpHeld(jump->superJumpCooldown) : Held{};
+      return jump ? SuperJumpHeld(jump->OwnedCooldown()) : Held{};
     default:
       return {};
   }
@@ -168,7 +168,7 @@ std::optional<UI_Shop::Offer> UI_Shop::OfferOf(int32_t row) const {
       const Jump* jump = PlayerJump();
       if (!jump) return std::nullopt;
       // Single-precision steps of 0.05 from 1.3 hit 1.25 and 1.2 exactly, then land near 1.15.
-      float cooldown = jump->superJumpCooldown;
+      float cooldown = jump->OwnedCooldown();
       double wide = cooldown;
       if (cooldown == 1.3f) return Offer{ItemType::SuperJumpCooldown_1, "Teir1", ItemType::SuperJumpCooldown_2};
       if (cooldown == 1.25f) return Offer{ItemType::SuperJumpCooldown_2, "Teir2", ItemType::SuperJumpCooldown_3};
@@ -263,7 +263,7 @@ void UI_Shop::PlayerInventroy() {
   restore(kInvincibilityRow, InvincibilityHeld(saved.InvincibilityTime));
   // Either the live cooldown or the saved one counts; without a jump controller, the saved one.
   const Jump* jump = PlayerJump();
-  Held live = SuperJumpHeld(jump ? jump->superJumpCooldown : saved.superJumpCooldown);
+  Held live = SuperJumpHeld(jump ? jump->OwnedCooldown() : saved.superJumpCooldown);
   Held stored = SuperJumpHeld(saved.superJumpCooldown);
   Held either;
   for (int32_t tier = 0; tier < 4; ++tier) either[tier] = live[tier] || stored[tier];

@@ -79,11 +79,8 @@ TEST_F(ShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWear
   EXPECT_EQ(end["stage"], "STAGE_END");
   EXPECT_EQ(end["screens"], json::array({"EndMenu"}));
   EXPECT_EQ(end["equippedSkin"], 9);
-  // Super jump's tier is read from the live air time, which the run shrinks:
-  // only the first three.
-  EXPECT_EQ(end["shopTiers"][0], 1);
-  EXPECT_EQ(end["shopTiers"][1], 0);
-  EXPECT_EQ(end["shopTiers"][2], 0);
+  // The run's shrinks of the super-jump cooldown are no purchase.
+  EXPECT_EQ(end["shopTiers"], json::array({1, 0, 0, 0}));
   EXPECT_EQ(end["maxHitPoints"], 120);
   EXPECT_GE(end["cash"].get<int>(), 500);
   // The rank bar counted the run: the first rank takes 1000 points, the second
@@ -102,6 +99,7 @@ TEST_F(ShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWear
   EXPECT_EQ(saved.templatesBought[9], 9);
   EXPECT_NE(saved.templatesBought[8], 8);
   EXPECT_EQ(saved.maxHitPoints, 120);
+  EXPECT_FLOAT_EQ(saved.superJumpCooldown, 1.3f);
   EXPECT_EQ(saved.level, end["rank"].get<int>());
   EXPECT_EQ(saved.money, end["cash"].get<int>());
 

@@ -157,7 +157,7 @@ TEST_F(Flow, RestartStartsANewRunFromScratchAndSavesFirst) {
   EXPECT_EQ(gm->GameScore(), 0);
   EXPECT_EQ(gm->GameTime(), 0.0f);
   PlayerData saved = GameRecord::Load();
-  EXPECT_FLOAT_EQ(saved.superJumpCooldown, 0.8f);  // saved as the run left it, before the reset
+  EXPECT_FLOAT_EQ(saved.superJumpCooldown, 1.0f);  // what the player owns, not the run's shrinks
   EXPECT_FLOAT_EQ(jump.superJumpCooldown, 1.0f);
   EXPECT_EQ(saved.money, 321);
   EXPECT_EQ(player->NumLives(), 3);  // the player's restart

@@ -6,6 +6,8 @@
 #include "support/Process.h"
 
 #include "combat/Damage.h"
+#include "combat/InteractiveBody.h"
+#include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "gameflow/WorldSettingsStuct.h"
@@ -16,6 +18,7 @@
 #include "platform/Ui.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
+#include "shop/UI_Shop.h"
 #include "spawning/EnemySpawner.h"
 #include "ui/UIManager.h"
 
@@ -163,6 +166,44 @@ TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
   EXPECT_FLOAT_EQ(later[1], paused[1] + dt);
   EXPECT_FLOAT_EQ(later[7], paused[7] + dt);
   EXPECT_LT(later[10], paused[10]) << "the first enemy moves on";
+}
+
+// A run's shrinks of the air time also shorten that run's super-jump cooldown; they end with the
+// run. What the player owns (and the save keeps, and the shop reads) is the cooldown runs start
+// with: only a bought reduction lowers it.
+TEST_F(GameLevel, PlayingNeverBuysTheSuperJumpUpgrade) {
+  struct Case {
+    int bought;     // reductions bought before the run
+    float owned;    // the cooldown every run starts with
+    int tier;       // the shop's super-jump tier
+  };
+  for (Case c : {Case{0, 1.3f, 0}, Case{1, 1.25f, 1}}) {
+    SCOPED_TRACE(c.bought);
+    ResetGameStatics();
+    std::filesystem::remove(SavePath());
+    lh::World w;
+    w.GetStorage().SetDataDirectory(dataDir.string());
+    w.GetAssets().SetRoot(world.GetAssets().Root());
+    ASSERT_TRUE(lh::LevelLoader::LoadFile(w, std::string(LH_SOURCE_DIR) + "/assets/level.json").ok);
+    w.Step(dt);
+    Jump* jump = GameManager::MainPlayer()->GetComponent<Jump>();
+    for (int i = 0; i < c.bought; ++i) jump->DecreaseJumpCooldown();
+    w.Find("Play")->GetComponent<lh::Button>()->Click();
+    // Kept alive past the first two shrinks (at 150 and 300 points).
+    while (GameManager::Instance()->GameScore() < 320) {
+      InteractiveBody::SetInvincibleOn();
+      w.Step(dt);
+    }
+    EXPECT_NEAR(jump->superJumpCooldown, c.owned - 0.1f, 1e-4f) << "the run shrank its own cooldown";
+    EXPECT_FLOAT_EQ(jump->OwnedCooldown(), c.owned);
+    EXPECT_EQ(UI_Shop::TiersBought(), (std::array<int32_t, 4>{0, 0, 0, c.tier})) << "during the run";
+    UIManager::Instance()->RestartGame();  // saves before the new run starts
+    w.Step(dt);
+    PlayerData saved = GameRecord::Load();
+    EXPECT_FLOAT_EQ(saved.superJumpCooldown, c.owned);
+    EXPECT_FLOAT_EQ(jump->superJumpCooldown, c.owned) << "the next run starts from what is owned";
+    EXPECT_EQ(UI_Shop::TiersBought(), (std::array<int32_t, 4>{0, 0, 0, c.tier})) << "after the restart";
+  }
 }
 
 // The backdrop: still on the menu, scrolling in parallax at three speeds through a run with no

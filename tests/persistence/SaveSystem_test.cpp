@@ -111,7 +111,8 @@ TEST_F(Saving, AFirstStartCreatesTheDefaultFile) {
 TEST_F(Saving, ASaveHoldsTheGamesStateAndReadsBackTheSame) {
   LoadLevel();
   Step();  // the start hooks apply the new save's settings and cooldown
-  jump->superJumpCooldown = 0.45f;
+  Jump::s_superJunpCooldown = 0.45f;  // owned (as purchases leave it)
+  jump->superJumpCooldown = 0.3f;     // this run's, shrunk: not the player's to keep
   player->maxHitPoints = 220;
   MainPlayer::rank = 7;
   MainPlayer::cash = INT32_MAX;
@@ -162,7 +163,7 @@ TEST_F(Saving, ASaveKeepsEachStoredFieldUntilItsOwnerHasAppliedIt) {
   // From now on those fields are saved from the game; the skins are kept until their screen shows.
   UIManager::soundOnOff = true;
   UIManager::maxTime = 5.0f;
-  jump->superJumpCooldown = 0.8f;
+  Jump::s_superJunpCooldown = 0.8f;
   slider->SetValue(0.9f);
   GameRecord::Save(player);
   PlayerData saved = Stored();

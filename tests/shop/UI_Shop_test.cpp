@@ -149,7 +149,7 @@ TEST_F(Shop, TheTierBoughtFollowsTheValueReadAndAValueBetweenTiersBuysNothing) {
   auto hp = [&](int v) { return [this, v] { player->maxHitPoints = v; }; };
   auto money = [](int v) { return [v] { MainPlayer::extraMoneyMultiplier = v; }; };
   auto seconds = [](float v) { return [v] { UIManager::maxTime = v; }; };
-  auto cooldown = [&](float v) { return [this, v] { jump->superJumpCooldown = v; }; };
+  auto cooldown = [](float v) { return [v] { Jump::s_superJunpCooldown = v; }; };  // owned
   const Case cases[] = {
       {&UI_Shop::BuyHealth, hp(119), 2000},     {&UI_Shop::BuyHealth, hp(120), 6000},
       {&UI_Shop::BuyHealth, hp(139), 6000},     {&UI_Shop::BuyHealth, hp(140), 10000},
@@ -194,7 +194,7 @@ TEST_F(Shop, TheRestoreMarksTheTiersThePlayerAndTheSaveShow) {
   StartPlayer();
   struct Case {
     int32_t maxHitPoints = 100, multiplier = 1;
-    float savedInvincibility = 3.0f, liveCooldown = 1.3f, savedCooldown = 1.3f;
+    float savedInvincibility = 3.0f, ownedCooldown = 1.3f, runCooldown = 1.3f, savedCooldown = 1.3f;
     int row;
     const char* marks;
     const char* price;
@@ -209,7 +209,8 @@ TEST_F(Shop, TheRestoreMarksTheTiersThePlayerAndTheSaveShow) {
       {.savedInvincibility = 7.0f, .row = 2, .marks = "GGGG", .price = "16000"},
       {.savedCooldown = 1.1500001f, .row = 3, .marks = "GGG.", .price = "2500"},
       {.savedCooldown = 1.1000001f, .row = 3, .marks = "GGGG", .price = "2500"},
-      {.liveCooldown = 1.2f, .row = 3, .marks = "GG..", .price = "2000"},  // the live value counts too
+      {.ownedCooldown = 1.2f, .runCooldown = 1.2f, .row = 3, .marks = "GG..", .price = "2000"},  // owned counts too
+      {.runCooldown = 1.1000001f, .row = 3, .marks = "....", .price = "1000"},  // a run's shrinks buy nothing
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -220,7 +221,8 @@ TEST_F(Shop, TheRestoreMarksTheTiersThePlayerAndTheSaveShow) {
     });
     player->maxHitPoints = c.maxHitPoints;
     MainPlayer::extraMoneyMultiplier = c.multiplier;
-    jump->superJumpCooldown = c.liveCooldown;
+    Jump::s_superJunpCooldown = c.ownedCooldown;
+    jump->superJumpCooldown = c.runCooldown;
     BuildShop();
     Step();
     EXPECT_EQ(Cost(c.row), c.price);
