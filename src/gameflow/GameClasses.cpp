@@ -33,6 +33,7 @@
 #include "scenery/ShipMovement.h"
 #include "shop/GameAssets.h"
 #include "shop/UI_Customizations.h"
+#include "shop/WornSkin.h"
 #include "shop/UI_Shop.h"
 #include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
@@ -108,6 +109,7 @@ void RegisterGameClasses() {
       .Op("Hide", &UI_Customizations::Hide)
       .Op("Buy", &UI_Customizations::Buy)
       .Op("EquipItem", &UI_Customizations::EquipItem);
+  r.Add<WornSkin>("WornSkin");
   r.Add<ProgressBar>("ProgressBar")
       .Op("RestartBarCount", &ProgressBar::RestartBarCount)
       .Op("SetCurrent", &ProgressBar::SetCurrent)

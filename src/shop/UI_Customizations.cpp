@@ -42,11 +42,15 @@ void UI_Customizations::OnCreate() {
 
 void UI_Customizations::OnStart() {
   if (!shopCustomer) shopCustomer = GameManager::MainPlayer();  // the game manager came after the screen
-  templatesBought.insert(templatesBought.end(), kSkinCount, -1);
-  PlayerData saved = GameRecord::Load();
-  templateEquipped = saved.templateEquipped;
-  for (int32_t i = 0; i < kSkinCount; ++i)
-    if (saved.templatesBought[i] == i) templatesBought[i] = i;
+  // The lists are the program's: a second level's screen finds them filled by the first level's,
+  // with what was bought there (even when the save could not be written).
+  if (!StaticsLoaded()) {
+    templatesBought.assign(kSkinCount, -1);
+    PlayerData saved = GameRecord::Load();
+    templateEquipped = saved.templateEquipped;
+    for (int32_t i = 0; i < kSkinCount; ++i)
+      if (saved.templatesBought[i] == i) templatesBought[i] = i;
+  }
   PlayerInventroy();
   if (customizeItemTemplate) customizeItemTemplate->Object().SetActive(true);
 }
@@ -152,10 +156,17 @@ void UI_Customizations::OnFrame() {
 }
 
 void UI_Customizations::WearStoredSkin(MainPlayer& player, const PlayerData& saved) {
-  if (StaticsLoaded()) return;  // the screen has read the save already and dresses the character itself
-  int32_t worn = saved.templateEquipped;
-  bool bought = worn >= 0 && worn < kSkinCount && saved.templatesBought[worn] == worn;
-  storedSkinWorn = bought ? worn : -1;
-  if (!bought) return;
+  int32_t worn = -1;
+  if (StaticsLoaded()) {
+    // A level entered after the screen was shown: the session's choice, which the save may not hold.
+    if (templateEquipped >= 0 && templateEquipped < kSkinCount && templatesBought[templateEquipped] == templateEquipped)
+      worn = templateEquipped;
+  } else {
+    int32_t stored = saved.templateEquipped;
+    bool bought = stored >= 0 && stored < kSkinCount && saved.templatesBought[stored] == stored;
+    storedSkinWorn = bought ? stored : -1;
+    worn = storedSkinWorn;
+  }
+  if (worn < 0) return;
   if (auto* sprite = player.GetComponent<lh::SpriteDisplay>()) sprite->sprite = Item::GetCustomizationSpriteIndex(worn);
 }

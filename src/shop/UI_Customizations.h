@@ -58,7 +58,8 @@ class UI_Customizations : public lh::Behaviour {
 
   // The skin worn from launch: the one the save has on, when it is bought there. Until the
   // screen's first showing the statics say "nothing worn", so the game manager's load puts it
-  // on the character here; the screen takes over at its first showing.
+  // on the character here; the screen takes over at its first showing. In a level entered
+  // after that, the character wears the session's choice.
   static void WearStoredSkin(MainPlayer& player, const PlayerData& saved);
   // The button position of the skin the character wears: the screen's once it has started,
   // before that the one put on from the save (-1 for none).
@@ -69,8 +70,9 @@ class UI_Customizations : public lh::Behaviour {
   // Creation hook (at load): binds the main player as the buyer, writes every button's price
   // and hides the screen. The game manager must have registered the player before.
   void OnCreate() override;
-  // Start hook (the first showing): the bought and worn skins from the save, the captions
-  // brought in line with them, and the character dressed in the skin worn.
+  // Start hook (the first showing): the bought and worn skins from the save (unless an earlier
+  // level's screen has read them already), the captions brought in line with them, and the
+  // character dressed in the skin worn.
   void OnStart() override;
   // Frame step, while the screen shows: each card shows whether its skin is worn, bought, or
   // can be paid for, and a refusal when it could not.
