@@ -102,6 +102,53 @@ TEST_F(PickUps, ThePlayersTouchGivesItsEffectOnceWithASoundAndTakesIt) {
   EXPECT_EQ(player->NumLives(), MainPlayer::MAX_LIVES);
 }
 
+TEST_F(PickUps, TwoTouchesInOneFrameGiveTheEffectOnce) {
+  // The pickup is only removed at the end of the frame, so a second contact in that frame
+  // still finds it there.
+  enum class Touch { TwoPlayerColliders, TwoPickUpColliders, SameContactTwice };
+  struct Case {
+    const char* name;
+    Touch touch;
+    PickUpType type;
+    int lives;
+    ShotType shot;
+    bool shieldShown;
+  };
+  lh::Collider2D& second = player->Object().AddComponent<lh::Collider2D>();
+  second.SetEnabled(false);
+  for (Case c :
+       {Case{"two colliders on the player", Touch::TwoPlayerColliders, PickUpType::ONE_UP, 3, ShotType::REGULAR, false},
+        Case{"two colliders on the pickup", Touch::TwoPickUpColliders, PickUpType::ONE_UP, 3, ShotType::REGULAR, false},
+        Case{"one contact delivered twice", Touch::SameContactTwice, PickUpType::ONE_UP, 3, ShotType::REGULAR, false},
+        Case{"shield, two colliders", Touch::TwoPlayerColliders, PickUpType::INVINCIBILITY, 2, ShotType::REGULAR, true},
+        Case{"shot type, delivered twice", Touch::SameContactTwice, PickUpType::SCATTER, 2, ShotType::SCATTER,
+             false}}) {
+    SCOPED_TRACE(c.name);
+    player->numLives = 2;
+    player->currentShotType = ShotType::REGULAR;
+    player->invincibilityGO->SetActive(false);
+    second.SetEnabled(c.touch == Touch::TwoPlayerColliders);
+    Played();
+    int64_t before = PickUp::Taken();
+    PickUp& pickUp = Make(c.type, c.touch == Touch::SameContactTwice ? glm::vec2{5.0f, 3.0f} : PlayerAt());
+    lh::Ref<SceneObject> handle = pickUp.Object();
+    if (c.touch == Touch::TwoPickUpColliders) pickUp.Object().AddComponent<lh::Collider2D>();
+    if (c.touch == Touch::SameContactTwice) {
+      Step();  // started, away from the player
+      lh::Collider2D& body = *player->GetComponent<lh::Collider2D>();
+      pickUp.OnTriggerContact(body);
+      pickUp.OnTriggerContact(body);
+    }
+    Step();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(player->NumLives(), c.lives);
+    EXPECT_EQ(player->currentShotType, c.shot);
+    EXPECT_EQ(player->invincibilityGO->ActiveSelf(), c.shieldShown);
+    EXPECT_EQ(Played(), std::vector<std::string>{"ding"});
+    EXPECT_EQ(PickUp::Taken(), before + 1);
+  }
+}
+
 TEST_F(PickUps, SilenceOrAMissingSoundStillGivesAndTakesIt) {
   UIManager::soundOnOff = false;
   lh::Ref<SceneObject> silenced = Make(PickUpType::LASER, PlayerAt()).Object();

@@ -212,6 +212,44 @@ TEST_F(CircleMovers, ASpiralShrinksFromThreeToOneThenLeavesAtTheBottom) {
   EXPECT_GT(glm::dot(travelled / 10.0f, m.GetTransform().Up()), 0.9999f);
 }
 
+TEST_F(CircleMovers, ASpiralsRadiusStopsOnItsFirstStepPastTheFinalRadius) {
+  // Steps that are exact in binary, so each end value is exact too. A step that lands on the
+  // final radius has not passed it: one more step follows.
+  struct Case {
+    const char* name;
+    float startRadius, finalRadius, radiusInc, dt, radiusAfter;
+  };
+  for (Case c : {Case{"small steps land on it", 1.0f, 2.0f, 0.5f, 1.0f / 64.0f, 2.0078125f},
+                 Case{"eight steps land on it", 1.0f, 2.0f, 0.5f, 0.25f, 2.125f},
+                 Case{"steps that straddle it", 1.0f, 2.0f, 0.75f, 0.5f, 2.125f},
+                 Case{"a final radius between steps", 1.0f, 1.9f, 0.5f, 0.25f, 2.0f},
+                 Case{"one step overshoots by half", 1.0f, 2.0f, 3.0f, 0.5f, 2.5f},
+                 Case{"shrinking onto it", 3.0f, 2.0f, 0.5f, 0.5f, 1.75f}}) {
+    SCOPED_TRACE(c.name);
+    dt = c.dt;
+    auto& m = Mover<Spiral>({0, 0, 0}, [&](Spiral& s) {
+      s.SetStartRadius(c.startRadius);
+      s.SetEndRadius(c.finalRadius);
+      s.SetRadiusInc(c.radiusInc);
+    });
+    bool growing = c.finalRadius > c.startRadius;
+    for (int frame = 0; frame < 2000 && !m.flyOut; ++frame) {
+      Step();
+      bool notPast = growing ? m.radius <= c.finalRadius : m.radius >= c.finalRadius;
+      if (!m.flyOut && !(m.adjustRadius && notPast)) {
+        ADD_FAILURE() << "the radius stopped short of the final one, or went past it and went on: " << m.radius;
+        break;
+      }
+    }
+    EXPECT_TRUE(m.flyOut);
+    EXPECT_FALSE(m.adjustRadius);
+    EXPECT_EQ(m.radius, c.radiusAfter);
+    Step(20);  // and there it stays
+    EXPECT_EQ(m.radius, c.radiusAfter);
+    world.DestroyNow(m.Object());
+  }
+}
+
 TEST_F(CircleMovers, SpiralsThatNeverPassTheirFinalRadiusCircleForEver) {
   struct Case {
     const char* name;

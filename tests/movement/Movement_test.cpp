@@ -108,6 +108,36 @@ TEST_F(Movers, HomingTurnsAtMostItsRateAndLocksOnceAligned) {
   EXPECT_NEAR(ZDegrees(m.GetTransform().Rotation()), locked, 1e-3f);
 }
 
+TEST_F(Movers, OnlyTheLockStopsAnAlignedHomerFollowingThePlayer) {
+  dt = 0.1f;
+  struct Case {
+    bool lock;
+    glm::vec2 firstStep;  // the move in the frame after the player has gone to the right
+    float headingAfter;
+  };
+  for (Case c : {Case{false, {0.1f, 0.0f}, 270.0f}, Case{true, {0.0f, 0.1f}, 0.0f}}) {
+    SCOPED_TRACE(c.lock ? "lock on" : "lock off");
+    GameManager::PlayerTransform()->SetPosition({0, 0, 0});
+    // Straight below the player and facing up: aligned from the first frame.
+    auto& m = Mover<MoveTowardsPlayer>({0, -10, 0}, 0.0f);
+    m.rotationSpeed = 90.0f;  // at most 9 degrees a frame
+    m.speed = 1.0f;
+    m.lockRotationWhenAligned = c.lock;
+    m.Object().SetActive(true);
+    Step(3);
+    ASSERT_TRUE(m.RotationLocked());  // aligned, whether or not the lock is on
+    glm::vec3 at = m.GetTransform().Position();
+    GameManager::PlayerTransform()->SetPosition({10, at.y, 0});
+    Step();
+    glm::vec3 moved = m.GetTransform().Position() - at;
+    EXPECT_NEAR(moved.x, c.firstStep.x, 1e-5f);
+    EXPECT_NEAR(moved.y, c.firstStep.y, 1e-5f);
+    Step(14);  // a quarter turn takes ten frames
+    EXPECT_NEAR(ZDegrees(m.GetTransform().Rotation()), c.headingAfter, 1e-3f);
+    world.DestroyNow(m.Object());
+  }
+}
+
 TEST_F(Movers, HomingLocksInEveryDirection) {
   dt = 0.1f;
   // The mover faces up from the origin; the player, 10 units away at each heading, drifts a

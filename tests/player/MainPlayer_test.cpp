@@ -6,6 +6,7 @@
 #include "combat/Enemy.h"
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/GameRecord.h"
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 #include "player/PlayerMovement.h"
@@ -239,6 +240,30 @@ TEST_F(Player, EveryFrameAtAMultipleOfAThousandPaysAndTheHighScoreFollows) {
   gm->gameScore = 10;
   Step();
   EXPECT_EQ(MainPlayer::highscore, 2000);
+}
+
+TEST_F(Player, ARunThatReachesTheBestOrBeyondItIsTheNewBest) {
+  dt = 0.2f;  // one point a frame on the score clock
+  struct Case {
+    int32_t runScore, best;
+  };
+  // The best before each run is 50.
+  for (Case c : {Case{50, 50}, Case{51, 51}, Case{80, 80}, Case{49, 50}}) {
+    SCOPED_TRACE(c.runScore);
+    ResetGameStatics();
+    Build();
+    MainPlayer::highscore = 50;
+    StepUntil([&] { return UIManager::GetScore() == c.runScore; }, 200);
+    ASSERT_EQ(UIManager::GetScore(), c.runScore);
+    Die(/*runGoesOn=*/false);  // the run ends on the score it reached
+    ASSERT_EQ(gm->GameStage(), GameStages::STAGE_END);
+    Step(5);
+    EXPECT_EQ(MainPlayer::highscore, c.best);
+    gm->GameRestart();  // playing again writes the save
+    EXPECT_EQ(GameRecord::Load().highScore, c.best);
+    world.DestroyNow(player->Object());
+    world.DestroyNow(gm->Object());
+  }
 }
 
 TEST_F(Player, FireIsIgnoredWhileDeadAndAfterTheRun) {
