@@ -65,7 +65,7 @@ Button* LiveButton(World& world, std::string_view path) {
     if (root->Name() != first) continue;
     Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
     Button* button = t ? t->Object().GetComponent<Button>() : nullptr;
-    if (button && button->IsLive() && button->interactable) return button;
+    if (button && button->IsLive() && button->interactable && !BlockedByFade(t->Object())) return button;
   }
   return nullptr;
 }

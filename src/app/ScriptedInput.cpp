@@ -123,7 +123,8 @@ void ScriptedInput::Apply(int64_t frame, World& world) {
         if (!button && !slider) {
           Log::Error(Concat(source_, " line ", e.line, ": no ", e.kind == Event::Kind::Click ? "button" : "slider",
                             " at ", e.name));
-        } else if (button ? !button->IsLive() || !button->interactable : !slider->IsLive() || !slider->interactable) {
+        } else if (button ? !button->IsLive() || !button->interactable || BlockedByFade(*target)
+                          : !slider->IsLive() || !slider->interactable || BlockedByFade(*target)) {
           Log::Info(Concat(source_, " line ", e.line, button ? ": the button at " : ": the slider at ", e.name,
                            button ? " cannot be clicked now" : " cannot be moved now"));
         } else if (button) {

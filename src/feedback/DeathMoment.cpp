@@ -17,12 +17,12 @@ void DeathMoment::OnStart() {
 
 void DeathMoment::OnFrame() {
   lh::World& world = GetWorld();
-  if (left_ > 0.0f) {
-    left_ -= world.GetTime().RealDelta();
-    if (left_ <= 0.0f) world.SetTimeScale(1.0f);
-  }
   MainPlayer* player = GameManager::MainPlayer();
   bool dead = player && player->IsDead();
+  if (left_ > 0.0f) {
+    left_ -= world.GetTime().RealDelta();
+    if (left_ <= 0.0f || !dead) End();  // over, or a new run came first
+  }
   if (dead && !wasDead_ && realSeconds > 0.0f) {
     left_ = realSeconds;
     world.SetTimeScale(timeScale);
@@ -33,7 +33,11 @@ void DeathMoment::OnFrame() {
   if (left_ > 0.0f && holdBack) holdBack->SetAlpha(0.0f);
 }
 
-void DeathMoment::OnDisable() {
-  if (left_ > 0.0f) GetWorld().SetTimeScale(1.0f);
+void DeathMoment::End() {
   left_ = 0.0f;
+  GetWorld().SetTimeScale(1.0f);
+}
+
+void DeathMoment::OnDisable() {
+  if (left_ > 0.0f) End();
 }

@@ -1,7 +1,9 @@
 // Lets the player see the hero die: when its hit points run out, game time slows for a short
 // stretch of real time, so the death plays out in slow motion, and the end screen is held back
-// meanwhile (kept see-through; its own fade then runs in full). The run's score and time are
-// already settled by then; only the pace of time and the screen's look change.
+// meanwhile (kept see-through, so it takes no input: a tap meant as a hop cannot press its
+// Play again; its own fade then runs in full). The run's score and time are already settled by
+// then; only the pace of time and the screen's look change. A run that starts before the
+// moment is over ends it.
 #pragma once
 
 #include "platform/Component.h"
@@ -22,6 +24,8 @@ class DeathMoment : public lh::Behaviour {
   bool Slowing() const { return left_ > 0.0f; }
 
  private:
+  void End();
+
   bool wasDead_ = false;
   float left_ = 0.0f;
 };

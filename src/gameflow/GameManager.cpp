@@ -135,6 +135,7 @@ void GameManager::GameStart() {
   if (!gm) return;
   if (gm->player) gm->player->SetActive(true);
   gm->currentStageTime = 0.0f;
+  gm->GetWorld().SetTimeScale(1.0f);  // a run starts at the normal pace, whatever slowed the last one's end
   AudioManager::GameStart();
 }
 
@@ -154,6 +155,7 @@ void GameManager::GameRestart() {
     if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
   GameRecord::Save(mainPlayer.Get());
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
+  GetWorld().SetTimeScale(1.0f);
   AudioManager::GameStart();
   gameStage = GameStages::STAGE_1;
 }

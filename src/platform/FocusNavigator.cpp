@@ -37,7 +37,10 @@ void Collect(SceneObject& object, std::vector<SceneObject*>& out, bool root) {
 
 FocusScope::~FocusScope() { std::erase(LiveScopes(), this); }
 
-void FocusScope::Authored(Fields& f) { f("wrap", wrap); }
+void FocusScope::Authored(Fields& f) {
+  f("wrap", wrap);
+  f("back", back);
+}
 
 void FocusScope::LiveChanged(bool live) {
   std::erase(LiveScopes(), this);
@@ -49,7 +52,8 @@ void FocusScope::LiveChanged(bool live) {
 FocusScope* FocusScope::Top(const World& world) {
   FocusScope* top = nullptr;
   for (FocusScope* s : LiveScopes())
-    if (s->IsLive() && &s->GetWorld() == &world && (!top || s->shownAt_ > top->shownAt_)) top = s;
+    if (s->IsLive() && &s->GetWorld() == &world && (!top || s->shownAt_ > top->shownAt_) && !BlockedByFade(s->Object()))
+      top = s;
   return top;
 }
 
@@ -80,6 +84,10 @@ void FocusNavigator::Step(World& world) {
     return;
   }
   const Input& input = world.GetInput();
+  if (input.ButtonDown("MenuBack")) {
+    if (Button* back = scope->back.Get()) back->Click();
+    return;
+  }
   glm::vec2 dir{0.0f};
   if (input.ButtonDown("MenuUp"))
     dir = {0.0f, 1.0f};

@@ -11,7 +11,10 @@
 // line of the move (a single row or column), they go by the screen's order instead: Up and Left
 // to the one before, Down and Right to the one after. "MenuPress" clicks the focused one. A
 // slider takes the focus too; focused, Left and Right move its value by a tenth of its range.
-// A run's HUD has no scope, so in a run the same keys are the game's.
+// "MenuBack" (Esc, a controller's Back) presses the scope's back button, when it names one: a
+// screen is left as its own Back button leaves it. A run's HUD has no scope, so in a run the
+// same keys are the game's. A screen whose fade group keeps input from it (BlockedByFade: laid
+// out but not shown yet, or held back) does not own the focus until it takes input.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@ class World;
 class FocusScope : public Component {
  public:
   bool wrap = true;  // past the last button comes the first again (and back)
+  Ref<Button> back;  // pressed by "MenuBack"; none: the key does nothing on this screen
 
   ~FocusScope() override;
   void Authored(Fields& f) override;

@@ -35,13 +35,15 @@ constexpr KeyAction kMenuDown{KeyAction::Kind::PressButton, "MenuDown"};
 constexpr KeyAction kMenuLeft{KeyAction::Kind::PressButton, "MenuLeft"};
 constexpr KeyAction kMenuRight{KeyAction::Kind::PressButton, "MenuRight"};
 constexpr KeyAction kMenuPress{KeyAction::Kind::PressButton, "MenuPress"};
+constexpr KeyAction kMenuBack{KeyAction::Kind::PressButton, "MenuBack"};
 
 constexpr Binding kMenuKeys[] = {
     {"Up", kMenuUp},       {"Down", kMenuDown},     {"Left", kMenuLeft},      {"Right", kMenuRight},
-    {"Return", kMenuPress}, {"Keypad Enter", kMenuPress}, {"Space", kMenuPress},
+    {"Return", kMenuPress}, {"Keypad Enter", kMenuPress}, {"Space", kMenuPress}, {"Escape", kMenuBack},
 };
 constexpr Binding kMenuControllerButtons[] = {
     {"dpup", kMenuUp}, {"dpdown", kMenuDown}, {"dpleft", kMenuLeft}, {"dpright", kMenuRight}, {"a", kMenuPress},
+    {"back", kMenuBack},
 };
 
 bool SameName(std::string_view a, std::string_view b) {

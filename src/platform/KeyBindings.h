@@ -24,7 +24,8 @@ std::optional<KeyAction> ActionForKey(std::string_view keyName);
 std::optional<KeyAction> ActionForControllerButton(std::string_view buttonName);
 
 // The same keys and buttons on the screens: the named buttons "MenuUp", "MenuDown", "MenuLeft",
-// "MenuRight" and "MenuPress" that move and press the focus (FocusNavigator.h). A key may be
+// "MenuRight" and "MenuPress" that move and press the focus, and "MenuBack" that leaves a screen
+// (FocusNavigator.h). A key may be
 // both (Space jumps in a run and presses on a screen); a backend feeds both of its actions.
 std::optional<KeyAction> MenuActionForKey(std::string_view keyName);
 std::optional<KeyAction> MenuActionForControllerButton(std::string_view buttonName);

@@ -118,8 +118,15 @@ std::function<void(const Button&)>& ClickListener() {
 
 void Button::SetClickListener(std::function<void(const Button&)> listener) { ClickListener() = std::move(listener); }
 
+bool BlockedByFade(const SceneObject& object) {
+  for (const SceneObject* o = &object; o; o = o->Parent())
+    if (const FadeGroup* group = o->GetComponent<FadeGroup>(); group && (!group->interactable || group->Alpha() <= 0.0f))
+      return true;
+  return false;
+}
+
 void Button::Click() {
-  if (!interactable || !IsLive()) return;
+  if (!interactable || !IsLive() || BlockedByFade(Object())) return;
   if (clickSound && ClickListener()) ClickListener()(*this);
   // A call may destroy this button: work from a copy.
   std::vector<OperationCall> calls = onClick;

@@ -113,6 +113,7 @@ class Slider : public Component {
 };
 
 // Multiplies the alpha of everything below it; when not interactable, its buttons ignore clicks.
+// At alpha 0 nothing below it shows, and nothing below it takes input either (BlockedByFade).
 class FadeGroup : public Component {
  public:
   bool interactable = true;
@@ -123,6 +124,11 @@ class FadeGroup : public Component {
  private:
   float alpha_ = 1.0f;
 };
+
+// Whether a fade group on `object` or above it keeps input from it: one that is not
+// interactable, or see-through (alpha 0: a screen laid out but not shown yet). Buttons there
+// neither click nor take the focus.
+bool BlockedByFade(const SceneObject& object);
 
 class Button : public Component {
  public:
@@ -137,7 +143,7 @@ class Button : public Component {
   // purchase that is made or refused).
   bool clickSound = true;
 
-  // A click: every bound call in order (nothing when not interactable or not live). The click
+  // A click: every bound call in order (nothing when not interactable, not live or BlockedByFade). The click
   // listener hears a click of a button with clickSound first, however it was pressed (pointer,
   // keyboard focus, script).
   void Click();

@@ -296,7 +296,7 @@ void UIManager::ShowMainMenu(bool show, bool immediate) {
   lh::FadeGroup* group = menu->GetComponent<lh::FadeGroup>();
   if (!group || immediate) return;
   // Not tracked: a later call never stops this fade.
-  StartRoutine(Fade(menu, group, show, mainMenuFadeTimeScale, immediate));
+  StartRoutine(Fade(menu, group, show, mainMenuFadeTimeScale, immediate, false));
 }
 
 void UIManager::ShowEndMenu(bool show, bool immediate, bool victory) {
@@ -311,7 +311,7 @@ void UIManager::ShowEndMenu(bool show, bool immediate, bool victory) {
     if (runCashText) runCashText->text = lh::Concat(runCashMessage, std::max(0, MainPlayer::cash - runStartCash_));
     if (gameHUD) gameHUD->SetActive(false);
   }
-  ShowFaded(*screen, endMenuFade_, show, immediate, endMenuFadeTimeScale);
+  ShowFaded(*screen, endMenuFade_, show, immediate, endMenuFadeTimeScale, /*inputOnceShown=*/true);
 }
 
 void UIManager::ShowGameHUD(bool show, bool immediate) {
@@ -319,28 +319,31 @@ void UIManager::ShowGameHUD(bool show, bool immediate) {
 }
 
 void UIManager::ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate,
-                          float timeScale) {
+                          float timeScale, bool inputOnceShown) {
   lh::FadeGroup* group = screen.GetComponent<lh::FadeGroup>();
+  if (group && inputOnceShown) group->interactable = true;  // a fade stopped half way left it off
   if (!group || immediate) {
     screen.SetActive(show);
     return;
   }
   StopRoutine(running);
-  running = StartRoutine(Fade(screen, group, show, timeScale, false));
+  running = StartRoutine(Fade(screen, group, show, timeScale, false, inputOnceShown));
 }
 
 lh::Routine UIManager::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show,
-                            float timeScale, bool immediate) {
+                            float timeScale, bool immediate, bool inputOnceShown) {
   // No clamp here between steps (the group itself keeps its alpha within [0, 1]); the last
   // assignment makes it exactly 1 or 0.
   if (show) {
     if (group) group->SetAlpha(0.0f);
+    if (group && inputOnceShown) group->interactable = false;
     if (screen) screen->SetActive(true);
     while (!immediate && group && group->Alpha() < 1.0f) {
       group->SetAlpha(group->Alpha() + GetWorld().GetTime().Delta() * timeScale);
       co_await lh::NextFrame();
     }
     if (group) group->SetAlpha(1.0f);
+    if (group && inputOnceShown) group->interactable = true;
   } else {
     if (screen) screen->SetActive(true);  // a screen that was off visibly fades out
     while (!immediate && group && group->Alpha() > 0.0f) {

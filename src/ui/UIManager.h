@@ -7,7 +7,9 @@
 //
 // The HUD and the end screen fade in and out through the fade group on their object, each with
 // at most one fade running (a new one stops the last); the main menu switches at once while a
-// settings screen exists, and otherwise fades without being tracked.
+// settings screen exists, and otherwise fades without being tracked. The end screen takes input
+// only once it has faded in: a tap meant for the run that just ended never presses Play again
+// before the player has seen the results.
 #pragma once
 
 #include <cstdint>
@@ -148,11 +150,13 @@ class UIManager : public lh::Behaviour {
   void ShowGameHUD(bool show, bool immediate);
   // Shows or hides a screen with a fade group: without a group, or when immediate, at once;
   // otherwise a fade that stops the one in `running`.
-  void ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate, float timeScale);
+  // With `inputOnceShown`, the group takes no input until it has faded in.
+  void ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate, float timeScale,
+                 bool inputOnceShown = false);
   // Changes the group's alpha by timeScale per second, a step each frame beginning in this one,
   // then sets it to exactly 1 or 0; a hidden screen is switched off at the end.
   lh::Routine Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show, float timeScale,
-                   bool immediate);
+                   bool immediate, bool inputOnceShown);
   void LoadUI();
   void UpdateHUD();
   void UpdateSoundCaptions();

@@ -82,6 +82,42 @@ TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
   EXPECT_EQ(run["paused"], false);
 }
 
+// Esc leaves a screen as its Back button does; on the main menu it does nothing, and over a
+// paused run it goes back a step as before.
+TEST_F(Screens, EscapeLeavesEachScreenAsItsBackButtonDoes) {
+  struct Case {
+    const char* open;  // the script up to the Escape at frame 200
+    json showing;      // the screens showing after it
+  };
+  const std::string play = "10 click Canvas/MainMenu/Play\n100 key Escape\n";
+  const Case cases[] = {
+      {"10 click Canvas/MainMenu/Shop\n", json::array({"MainMenu"})},
+      {"10 click Canvas/MainMenu/Skins\n", json::array({"MainMenu"})},
+      {"10 click Canvas/MainMenu/Settings\n", json::array({"MainMenu"})},
+      {"10 click Canvas/MainMenu/HowToPlay\n", json::array({"MainMenu"})},
+      {"", json::array({"MainMenu"})},  // the main menu: nothing
+      {"10 click Canvas/MainMenu/Settings\n20 key Escape\n30 click Canvas/MainMenu/Shop\n", json::array({"MainMenu"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    json before = FirstLaunch(199, c.open);
+    json after = FirstLaunch(210, std::string(c.open) + "200 key Escape\n");
+    if (*c.open) {
+      EXPECT_NE(before["screens"], c.showing) << "a screen shows before the Escape";
+    }
+    EXPECT_EQ(after["screens"], c.showing);
+    EXPECT_EQ(after["stage"], "STAGE_INIT");
+    EXPECT_EQ(after["frames"], 210) << "Esc never quits";
+  }
+  // Over a paused run: from the settings back to the pause screen, from there back to the run.
+  json settings = FirstLaunch(210, play + "110 click Canvas/Pause/Settings\n200 key Escape\n");
+  EXPECT_EQ(settings["screens"], json::array({"HUD", "Pause"}));
+  EXPECT_EQ(settings["paused"], true);
+  json run = FirstLaunch(210, play + "110 click Canvas/Pause/Settings\n200 key Escape\n205 key Escape\n");
+  EXPECT_EQ(run["screens"], json::array({"HUD"}));
+  EXPECT_EQ(run["paused"], false);
+}
+
 TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
   json first = FirstLaunch(40,
                       "10 click Canvas/MainMenu/Settings\n"

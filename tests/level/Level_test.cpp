@@ -263,12 +263,12 @@ TEST_F(GameLevel, TheBackdropScrollsInParallaxOnlyWhileARunIsInPlay) {
 TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   ScratchDir scratch("determinism");
   // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
-  // over (a click on the hidden end screen does nothing): two restarts, and most of the minute
-  // is play.
+  // over (a click on the end screen while hidden or fading in does nothing): two restarts, and
+  // most of the minute is play.
   std::string input = "20 click Canvas/MainMenu/Play\n600 key Escape\n700 key Escape\n";
   for (int frame = 30; frame < 3600; frame += 71) input += std::to_string(frame) + " release 0\n";
   for (int frame = 100; frame < 3600; frame += 331) input += std::to_string(frame) + " release 1\n";
-  for (int frame = 250; frame < 3600; frame += 120) input += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
+  for (int frame = 250; frame < 3600; frame += 100) input += std::to_string(frame) + " click Canvas/EndMenu/Panel/PlayAgain\n";
   WriteFile(scratch / "input.txt", input);
   auto run = [&](const char* out) {
     std::filesystem::remove_all(scratch / "data");
@@ -282,18 +282,21 @@ TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   EXPECT_EQ(first, second);
   auto report = nlohmann::json::parse(first);
   // The pin: where every object stands at the end, and the run's numbers. A change of the
-  // game's behaviour changes them; the commit that changes them says why.
-  EXPECT_EQ(report["sceneHash"], "39e03168095bf5e7");
-  EXPECT_EQ(report["stage"], "STAGE_1");
-  EXPECT_EQ(report["score"], 19);
-  EXPECT_EQ(report["highScore"], 134);
-  EXPECT_EQ(report["cash"], 100);
+  // game's behaviour changes them; the commit that changes them says why. (Last moved when the
+  // end screen stopped taking clicks until it has faded in, after the death's slow motion: a
+  // click in the slow motion had restarted a run early, and slowed; the clicks on play again
+  // came every 120 frames then, now every 100 so that two of them still restart.)
+  EXPECT_EQ(report["sceneHash"], "8c774607dd24d6f5");
+  EXPECT_EQ(report["stage"], "STAGE_END");
+  EXPECT_EQ(report["score"], 87);
+  EXPECT_EQ(report["highScore"], 129);
+  EXPECT_EQ(report["cash"], 0);
   std::string log = ReadFile(scratch / "data/lanehop.log");
   size_t refused = 0;
   for (size_t at = log.find("PlayAgain cannot be clicked"); at != std::string::npos;
        at = log.find("PlayAgain cannot be clicked", at + 1))
     ++refused;
-  EXPECT_EQ(refused, 28u - 2u) << "two of the 28 clicks on play again restarted a run";
+  EXPECT_EQ(refused, 34u - 2u) << "two of the 34 clicks on play again restarted a run";
 }
 
 }  // namespace
