@@ -121,9 +121,10 @@ LoadedRecord SaveSystem::LoadPlayer(const PlayerData& starting) {
   Stored stored = ReadStored(path);
   switch (stored.found) {
     case Found::Record:
+      // Every reader of the save brings it into range alike; one line a launch says so.
       for (const OutOfRange& change : BringIntoRange(stored.data, starting))
-        lh::Log::Error(lh::Concat("The save file's ", change.field, " of ", change.was, " is out of range: using ",
-                                  change.now));
+        storage->ErrorOnce(lh::Concat("The save file's ", change.field, " of ", change.was, " is out of range: using ",
+                                      change.now));
       return {stored.data, false};
     case Found::Missing:
       if (storage->Writable()) Write(path, starting);

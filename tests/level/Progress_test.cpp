@@ -119,5 +119,27 @@ TEST_F(Progress, ASkinBoughtInASessionShowsOnTheMenuAndInTheNextLevelAtOnce) {
   EXPECT_EQ(UI_Customizations::templatesBought[kBrown], kBrown);
 }
 
+// Every reader of the save (the game manager, the UI manager, the jump controller, the shop,
+// the skins screen, the next level's) brings a value out of range into it; the log says so once.
+TEST_F(Progress, AValueOutOfRangeInTheSaveIsLoggedOncePerLaunch) {
+  PlayerData d = GameRecord::Starting();
+  d.maxHitPoints = 5000;
+  d.volume = -0.25f;
+  ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(d)));
+  std::unique_ptr<lh::World> w = Open("level.json");
+  w->Step(dt);
+  for (const char* screen : {"MainMenu/Shop", "Shop/Back", "MainMenu/Skins", "Skins/Back", "MainMenu/Storm"}) {
+    Click(*w, screen);
+    w->Step(dt);
+  }
+  ASSERT_EQ(lh::SwitchLevel(w), lh::LevelSwitch::kSwitched);
+  w->Step(dt);
+  std::vector<std::string> ranges;
+  for (const std::string& e : log.Errors())
+    if (e.find("out of range") != std::string::npos) ranges.push_back(e);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"The save file's maxHitPoints of 5000 is out of range: using 999",
+                                              "The save file's volume of -0.25 is out of range: using 0"}));
+}
+
 }  // namespace
 }  // namespace lhtest
