@@ -443,10 +443,11 @@ TEST_F(HowToPlay, EveryPageFitsAt1280x720AndAt1920x1080) {
   Click("MainMenu/HowToPlay");
   StepLevel(2);
   PageTabs* tabs = Screen()->GetComponent<PageTabs>();
+  ASSERT_NE(tabs, nullptr);
   lh::sdl::TextCache fonts(nullptr);
   ASSERT_TRUE(fonts.Available()) << "the DejaVu fonts (fonts-dejavu-core)";
   const SceneObject* panel = Screen("Panel");
-  for (int page = 0; page < 3; ++page) {
+  for (int page = 0; page < static_cast<int>(tabs->pages.size()); ++page) {
     tabs->Show(page);
     StepLevel();
     lh::UiLayout layout;
