@@ -38,6 +38,7 @@
 #include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
 #include "spawning/EnemySpawnerOnTrigger.h"
+#include "ui/PageTabs.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
 #include "ui/SuperJumpButton.h"
@@ -123,6 +124,7 @@ void RegisterGameClasses() {
   r.Add<ShipMovement>("ShipMovement");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
   r.Add<SuperJumpButton>("SuperJumpButton");
+  r.Add<PageTabs>("PageTabs").Op("Show", &PageTabs::Show);
   r.Add<UISounds>("UISounds").Op("Click", &UISounds::Click);
 }
 

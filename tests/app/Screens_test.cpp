@@ -118,6 +118,18 @@ TEST_F(Screens, EscapeLeavesEachScreenAsItsBackButtonDoes) {
   EXPECT_EQ(run["paused"], false);
 }
 
+TEST_F(Screens, HowToPlayTurnsItsPagesByTheirPathsAndBackLeadsToTheMenu) {
+  const std::string open = "10 click Canvas/MainMenu/HowToPlay\n"
+                           "15 click Canvas/HowToPlay/Tabs/DodgeAndCatch\n"
+                           "20 click Canvas/HowToPlay/Tabs/TokensAndStorm\n"
+                           "25 click Canvas/HowToPlay/Tabs/Controls\n";
+  json pages = FirstLaunch(30, open);
+  EXPECT_EQ(pages["screens"], json::array({"HowToPlay"}));
+  json back = FirstLaunch(40, open + "30 click Canvas/HowToPlay/Back\n");
+  EXPECT_EQ(back["screens"], json::array({"MainMenu"}));
+  EXPECT_EQ(back["errors"].size(), 1u) << back["errors"];  // only the missing save: every path was there
+}
+
 TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
   json first = FirstLaunch(40,
                       "10 click Canvas/MainMenu/Settings\n"

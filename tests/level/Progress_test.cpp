@@ -1,6 +1,7 @@
 // What the player sees of their progress in the real levels: the main menu's rank badge and the
 // skin the hero wears on every picture of it, from launch, after a purchase, and in the level
 // entered after it.
+#include <functional>
 #include <memory>
 
 #include "support/GameFixture.h"
@@ -15,6 +16,7 @@
 #include "platform/Ui.h"
 #include "player/MainPlayer.h"
 #include "shop/UI_Customizations.h"
+#include "shop/WornSkin.h"
 #include "ui/UIManager.h"
 
 namespace lhtest {
@@ -74,6 +76,23 @@ TEST_F(Progress, TheMenuShowsTheSavedRankAndTheWornSkinFromLaunchInBothLevels) {
     EXPECT_EQ(Badge(*w), "5");
     EXPECT_EQ(MenuHero(*w), "skin_brown");
     EXPECT_EQ(PlayerPicture(), "skin_brown");
+    // How to play's hero too, on its page.
+    Click(*w, "MainMenu/HowToPlay");
+    Click(*w, "HowToPlay/Tabs/DodgeAndCatch");
+    w->Step(dt);
+    int heroes = 0;
+    std::function<void(const lh::Transform&)> visit = [&](const lh::Transform& t) {
+      if (!t.Object().ActiveInHierarchy()) return;
+      if (t.Object().GetComponent<WornSkin>()) {
+        ++heroes;
+        EXPECT_EQ(PictureName(t.Object().GetComponent<lh::Image>()->sprite), "skin_brown");
+      }
+      for (const lh::Transform* child : t.Children()) visit(*child);
+    };
+    visit(*At(*w, "HowToPlay"));
+    EXPECT_EQ(heroes, 1);
+    Click(*w, "HowToPlay/Back");
+    w->Step(dt);
 
     // A rank gained shows the next time the menu does.
     Click(*w, "MainMenu/Play");
