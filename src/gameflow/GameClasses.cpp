@@ -37,6 +37,7 @@
 #include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
 #include "spawning/EnemySpawnerOnTrigger.h"
+#include "spawning/LaneKeeper.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
 #include "ui/SuperJumpButton.h"
@@ -77,6 +78,8 @@ void RegisterGameClasses() {
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<EnemySpawnerOnTrigger>("EnemySpawnerOnTrigger");
   r.Add<CubeShower>("CubeShower").Op("GameRestart", &CubeShower::GameRestart);
+  r.Add<LaneKeeper>("LaneKeeper");
+  r.Add<LaneGuard>("LaneGuard");
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
       .Op("HandleStartGame", &UIManager::HandleStartGame)
