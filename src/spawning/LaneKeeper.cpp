@@ -186,10 +186,9 @@ bool LaneKeeper::RequestPass(const LaneGuard& guard, const std::vector<lanes::Mo
       lanes::AddSpans(still, origin, within, mine);
       for (size_t i = before; i < mine.size(); ++i) mine[i].from = unknown.atOrigin, mine[i].to = within;
     }
-    int start = -1;
-    if (const MainPlayer* hero = GameManager::MainPlayer())
-      if (const Jump* jump = hero->GetComponent<Jump>()) start = jump->LaneAt(hero->GetTransform().Position().y);
-    ok = lanes::Passable(c, mine, start, within, kStep, timePad);
+    // Wherever the hero is now (in any lane open now), it must have a way through.
+    for (int lane = 0; ok && lane < static_cast<int>(c.lanes.size()); ++lane)
+      ok = lanes::Passable(c, mine, lane, within, kStep, timePad);
   }
   if (ok && paced) tokens_ -= 1.0f;
   ok ? ++granted_ : ++refused_;

@@ -55,7 +55,10 @@ bool Passable(const Column& c, const std::vector<Span>& spans, int start, float 
     return all & ~shut;
   };
   uint32_t here = open(0.0f);
-  if (start >= 0 && start < n && (here & (1u << start))) here = 1u << start;
+  if (start >= 0 && start < n) {
+    if (!(here & (1u << start))) return true;  // no hero can be there now: nothing to keep open for it
+    here = 1u << start;
+  }
   if (!here) return false;
   for (float t = step; t <= horizon + 1e-5f; t += step) {
     uint32_t reach = here | (here << 1);  // stay, hop

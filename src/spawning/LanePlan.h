@@ -39,7 +39,8 @@ void AddSpans(const Column& c, const Mover& m, float horizon, std::vector<Span>&
 float FirstTouch(const std::vector<Span>& spans);
 float LastTouch(const std::vector<Span>& spans);
 
-// Whether a hero in lane `start` (or in any lane open now, for -1) can keep to open lanes until
+// Whether a hero in lane `start` (or in any lane open now, for -1; a lane shut now passes, as
+// no hero can be there) can keep to open lanes until
 // `horizon`, checked every `step` seconds: each step it stays, hops one lane up, super jumps
 // two up from the lowest lane, or drops one (with the drop). Every span counts `pad` seconds
 // longer at both ends, so no escape hangs on a single frame.

@@ -23,7 +23,8 @@ using lh::SceneObject;
 bool TouchesHero(SceneObject& o, glm::vec2 at, float r) {
   auto* c = o.GetComponent<lh::Collider2D>();
   if (!c || !c->Enabled()) return false;
-  glm::vec3 s = o.GetTransform().LossyScale();
+  // At its full size: a hit halves an enemy, which says nothing of the lane it shut a moment before.
+  glm::vec3 s{1.0f};
   glm::vec2 centre = glm::vec2(o.GetTransform().Position()) + c->offset * glm::vec2(s);
   if (c->shape == lh::ColliderShape::Circle) {
     float rr = c->radius * std::max(std::abs(s.x), std::abs(s.y));
