@@ -112,7 +112,7 @@ void LaneKeeper::ShutSpans(const lanes::Column& c, float within, std::vector<lan
   }
   GetWorld().ForEach<LaneGuard>([&](LaneGuard& g) {
     if (&g == except || !g.HasPass() || !g.IsLive()) return;
-    for (const lanes::Mover& m : g.Movers()) lanes::AddSpans(c, m, within, out);
+    g.AddSpans(c, within, out);
   });
 }
 
@@ -163,7 +163,7 @@ lanes::SpawnerView LaneKeeper::SpawnerNow(const lanes::Column& c) const {
   return v;
 }
 
-bool LaneKeeper::RequestPass(const LaneGuard& guard, const std::vector<lanes::Mover>& movers, bool paced) {
+bool LaneKeeper::RequestPass(const LaneGuard& guard, bool paced) {
   lanes::Column c;
   if (!ColumnNow(c)) return true;
   if (paced && tokens_ < 1.0f) return false;
@@ -172,7 +172,7 @@ bool LaneKeeper::RequestPass(const LaneGuard& guard, const std::vector<lanes::Mo
   // Its own lanes: all of them before anything we cannot know yet could come.
   std::vector<lanes::Span>& mine = spans_;
   mine.clear();
-  for (const lanes::Mover& m : movers) lanes::AddSpans(c, m, horizon, mine);
+  guard.AddSpans(c, horizon, mine);
   bool ok = mine.empty() || lanes::LastTouch(mine) + timePad < within;
   if (ok) {
     ShutSpans(c, within, mine, &guard);
@@ -200,9 +200,30 @@ bool LaneKeeper::RequestPass(const LaneGuard& guard, const std::vector<lanes::Mo
 void LaneGuard::Authored(lh::Fields& f) {
   f("commitAhead", commitAhead);
   f("paced", paced);
+  f("trail", trail);
   f("lifeTime", lifeTime);
   f("leaveX", leaveX);
   f("removeAtRunEnd", removeAtRunEnd);
+}
+
+void LaneGuard::AddSpans(const lanes::Column& c, float horizon, std::vector<lanes::Span>& out) const {
+  for (const lanes::Mover& m : movers_) lanes::AddSpans(c, m, horizon, out);
+  if (!trail || movers_.empty()) return;
+  // The tail crosses where the head does: the head's lanes, from when the quickest could be
+  // there to when the head's own pace brings the last one through.
+  std::vector<int> headLanes;
+  std::vector<lanes::Span> head;
+  lanes::AddSpans(c, movers_.front(), horizon * 4.0f, head);
+  for (const lanes::Span& h : head) headLanes.push_back(h.lane);
+  float slow = -movers_.front().velocity.x, fast = slow;
+  for (const lanes::Mover& m : movers_) fast = std::max(fast, -m.velocity.x);
+  if (slow < 1e-3f || headLanes.empty()) return;
+  for (const lanes::Mover& m : movers_) {
+    float reach = m.half.x + c.heroHalf + c.reachPad, d = m.at.x - c.x;
+    float from = std::max(0.0f, (d - reach) / fast), to = std::min(horizon, (d + reach) / slow);
+    if (to <= 0.0f || from >= horizon) continue;
+    for (int lane : headLanes) out.push_back({lane, from, to});
+  }
 }
 
 bool LaneGuard::Holds(const lh::SceneObject& object) {
@@ -216,10 +237,10 @@ void LaneGuard::Gather() {
   hazards_.clear();
   bodies_.clear();
   movement_.clear();
+  // Breadth first, children in their order: a formation's head comes before its tail.
   std::vector<lh::Transform*> pending{&GetTransform()};
-  while (!pending.empty()) {
-    lh::Transform* t = pending.back();
-    pending.pop_back();
+  for (size_t next = 0; next < pending.size(); ++next) {
+    lh::Transform* t = pending[next];
     lh::SceneObject& o = t->Object();
     if (Hurts(o)) hazards_.emplace_back(o);
     if (o.GetComponent<lh::Collider2D>()) bodies_.emplace_back(o);
@@ -280,12 +301,12 @@ void LaneGuard::OnFrame() {
     return;
   }
   std::vector<lanes::Span> spans;
-  for (const lanes::Mover& m : movers_) lanes::AddSpans(c, m, commitAhead, spans);
+  AddSpans(c, commitAhead, spans);
   if (spans.empty()) {
     Wait(false);  // not yet within reach of the column
     return;
   }
-  bool pass = keeper->RequestPass(*this, movers_, paced);
+  bool pass = keeper->RequestPass(*this, paced);
   passed_ = pass;
   Wait(!pass);
 }

@@ -36,7 +36,7 @@ class LaneKeeper : public lh::Behaviour {
 
   // Whether the threat of `guard`, whose hazards are `movers`, may go on now (`paced`: a pass
   // also takes its turn in the pace). A threat with a pass shuts its lanes for every later ask.
-  bool RequestPass(const LaneGuard& guard, const std::vector<lanes::Mover>& movers, bool paced);
+  bool RequestPass(const LaneGuard& guard, bool paced);
   // A launch's turn in the pace: true (and taken) when the pace allows one now.
   bool TakeTurn();
 
@@ -70,6 +70,9 @@ class LaneGuard : public lh::Behaviour {
  public:
   float commitAhead = 1.2f;  // seconds before it could touch the hero that it asks for its pass
   bool paced = false;        // its pass also waits for a turn in the keeper's pace
+  // Its hazards trail the first one along one path (a leader's tail): each is taken to cross
+  // the column in the first one's lanes, as soon as the fastest of them and as late as the first.
+  bool trail = false;
   float lifeTime = 0.0f;     // seconds of moving before it is removed (0: never)
   float leaveX = -1000.0f;   // removed once everything of it with a collider is left of this x
   bool removeAtRunEnd = true;
@@ -78,6 +81,8 @@ class LaneGuard : public lh::Behaviour {
   bool HasPass() const { return passed_; }
   // The hazards as last seen, each on the straight line it was last moving along.
   const std::vector<lanes::Mover>& Movers() const { return movers_; }
+  // The lanes its hazards shut at the column `c`, and when, up to `horizon`.
+  void AddSpans(const lanes::Column& c, float horizon, std::vector<lanes::Span>& out) const;
   // Whether this object is a threat held back by its guard (the shower asks of its meteors).
   static bool Holds(const lh::SceneObject& object);
 
