@@ -24,6 +24,11 @@ TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAf
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);
+  // Every whirl of the track comes: the lane keeper's pace is not what this looks at.
+  LaneKeeper* keeper = world.FindFirst<LaneKeeper>();
+  ASSERT_NE(keeper, nullptr);
+  keeper->startPerMinute = keeper->topPerMinute = 1000.0f;
+  keeper->burst = 100.0f;
   UIManager::Instance()->HandleStartGame();
   Step();
 
