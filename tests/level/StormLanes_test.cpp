@@ -71,17 +71,7 @@ class StormLanes : public GameTest {
       }
       out.survived = gm->GameTime();
       if (out.survived >= seconds) break;
-      if (lastHitPoints >= 0 && hero->HitPoints() < lastHitPoints) {
-        ++out.hits;
-        glm::vec3 h = hero->GetTransform().Position();
-        std::printf("  hit at frame %d (%.1f s), hero y %.2f:", frame, out.survived, h.y);
-        world.ForEach<Damage>([&](Damage& d) {
-          glm::vec3 p = d.Object().GetTransform().Position();
-          if (&d.Object() != &hero->Object() && glm::distance(glm::vec2(p), glm::vec2(h)) < 1.6f)
-            std::printf(" %s(%.2f,%.2f)", std::string(d.Object().Name()).c_str(), p.x, p.y);
-        });
-        std::printf("\n");
-      }
+      if (lastHitPoints >= 0 && hero->HitPoints() < lastHitPoints) ++out.hits;
       lastHitPoints = hero->HitPoints();
       ++out.frames;
       Look(*hero, frame, out);
