@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "combat/Damage.h"
 #include "gameflow/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "platform/LevelLoader.h"
@@ -61,6 +62,9 @@ struct Outcome {
   int hits = 0;            // hit point losses
   int hitsInLane[3] = {};  // by the lane the hero was in when hit
   int drops = 0, hops = 0, supers = 0;
+  // Hazards (anything that hurts the hero) crossing the hero's column, by minute of the run.
+  static constexpr int kMinutes = 30;
+  int crossings[kMinutes] = {};
 };
 
 // One run, in this process.
@@ -84,6 +88,7 @@ Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
   lh::app::Autoplay bot(seed ^ 0xB07, lh::app::BotSettings{lh::app::BotKind::Good, o.reaction, 1});
   bool playing = false;
   int lastHitPoints = -1;
+  std::map<uint64_t, float> lastX;  // each hazard's x at the last frame, by object id
   for (int64_t frame = 1; frame < static_cast<int64_t>((o.cap + 30.0f) / kDt); ++frame) {
     if (!drop)
       if (Jump* j = world->FindFirst<Jump>()) j->allowDrop = false;  // the level without its drop
@@ -101,6 +106,21 @@ Outcome RunOnce(const Options& o, uint64_t seed, bool drop) {
     }
     lastHitPoints = player->hitPoints;
     out.survived = gm->GameTime();
+    if (GameManager::IsGameInPlay()) {
+      float column = player->GetTransform().Position().x;
+      int minute = std::min(Outcome::kMinutes - 1, static_cast<int>(out.survived / 60.0f));
+      std::map<uint64_t, float> seen;
+      world->ForEach<Damage>([&](Damage& d) {
+        lh::SceneObject& thing = d.Object();
+        if (&thing == &player->Object() || d.DamageAmount() == 0) return;
+        uint64_t id = uint64_t{thing.Id().index} << 32 | thing.Id().generation;
+        float x = thing.GetTransform().Position().x;
+        if (auto was = lastX.find(id); was != lastX.end() && was->second >= column && x < column)
+          ++out.crossings[minute];
+        seen[id] = x;
+      });
+      lastX = std::move(seen);
+    }
     if (playing && gm->GameStage() == GameStages::STAGE_END) break;
     if (out.survived >= o.cap) break;
   }
@@ -181,6 +201,7 @@ int main(int argc, char** argv) {
   std::printf("%6s | %9s %5s %6s %6s | %9s %5s %6s %6s %6s\n", "seed", "no drop s", "hits", "hops", "supers", "drop s",
               "hits", "hops", "supers", "drops");
   std::vector<float> without, with;
+  std::vector<std::vector<float>> perMinute(Outcome::kMinutes);  // with the drop, runs still going
   int hitsWithout = 0, hitsWith = 0;
   int lanesWithout[3] = {}, lanesWith[3] = {};
   for (int k = 0; k < o.seeds; ++k) {
@@ -188,6 +209,8 @@ int main(int argc, char** argv) {
     Outcome a = RunForked(o, seed, false), b = RunForked(o, seed, true);
     without.push_back(a.survived);
     with.push_back(b.survived);
+    for (int m = 0; m < Outcome::kMinutes; ++m)
+      if (b.survived >= 60.0f * (m + 1)) perMinute[m].push_back(static_cast<float>(b.crossings[m]));
     hitsWithout += a.hits;
     hitsWith += b.hits;
     for (int l = 0; l < 3; ++l) lanesWithout[l] += a.hitsInLane[l], lanesWith[l] += b.hitsInLane[l];
@@ -196,6 +219,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   std::printf("median survival: without the drop %.1f s, with the drop %.1f s\n", Median(without), Median(with));
+  std::printf("hazards crossing the hero's column a minute (with the drop, median of the runs still going):");
+  for (int m = 0; m < Outcome::kMinutes && !perMinute[m].empty(); ++m) std::printf(" %.0f", Median(perMinute[m]));
+  std::printf("\n");
   std::printf(
       "hits by the hero's lane (lowest, middle, top): without the drop %d, %d, %d (of %d); with it %d, %d, %d (of "
       "%d)\n",

@@ -38,6 +38,7 @@
 #include "spawning/CubeShower.h"
 #include "spawning/EnemySpawner.h"
 #include "spawning/EnemySpawnerOnTrigger.h"
+#include "spawning/LaneKeeper.h"
 #include "ui/PageTabs.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
@@ -79,6 +80,8 @@ void RegisterGameClasses() {
   r.Add<EnemySpawner>("EnemySpawner");
   r.Add<EnemySpawnerOnTrigger>("EnemySpawnerOnTrigger");
   r.Add<CubeShower>("CubeShower").Op("GameRestart", &CubeShower::GameRestart);
+  r.Add<LaneKeeper>("LaneKeeper");
+  r.Add<LaneGuard>("LaneGuard");
   r.Add<AudioManager>("AudioManager");
   r.Add<UIManager>("UIManager")
       .Op("HandleStartGame", &UIManager::HandleStartGame)

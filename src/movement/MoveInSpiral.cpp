@@ -10,6 +10,7 @@ void MoveInSpiral::Authored(lh::Fields& f) {
   f("radiusInc", radiusInc);
   f("finalRadius", finalRadius);
   f("flyOutFrom", flyOutFrom);
+  f("flyOutDirection", flyOutDirection);
 }
 
 void MoveInSpiral::Initialize() {
@@ -47,7 +48,10 @@ void MoveInSpiral::UpdatePosition() {
       break;
     }
     case FlyState::FlyOut:
-      t.Translate(glm::vec3(0.0f, speed * Delta(), 0.0f), lh::Space::Self);
+      if (glm::length(flyOutDirection) > 1e-5f)
+        t.Translate(glm::vec3(glm::normalize(flyOutDirection), 0.0f) * speed * Delta(), lh::Space::World);
+      else
+        t.Translate(glm::vec3(0.0f, speed * Delta(), 0.0f), lh::Space::Self);
       break;
   }
 }

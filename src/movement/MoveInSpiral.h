@@ -26,6 +26,9 @@ class MoveInSpiral : public MoveInCircle {
   float radiusInc = 0.5f;  // a magnitude per second; Initialize gives it its sign
   float finalRadius = 3.0f;
   FlyFromType flyOutFrom = FlyFromType::Bottom;
+  // Where it flies once it leaves, in the world (a level sends its whirls straight along a lane);
+  // zero: on along the heading it left with.
+  glm::vec2 flyOutDirection{0.0f, 0.0f};
   bool adjustRadius = false;  // the radius is still changing
   bool flyOut = false;        // the final radius has been passed: leave at the exit point
   FlyState flyState = FlyState::FlySpiral;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "spawning/LaneKeeper.h"
 
 void CubeShower::ResetStatics() {
   cubesInScene.clear();
@@ -57,7 +58,7 @@ void CubeShower::OnFrame() {
 
   // The lists never drop entries: an object destroyed since is skipped, not replaced.
   for (const lh::Ref<lh::SceneObject>& cube : cubesInScene) {
-    if (!cube) continue;
+    if (!cube || LaneGuard::Holds(*cube)) continue;  // waiting for its lane to be safe to cross
     lh::Transform& t = cube->GetTransform();
     glm::vec3 p = t.Position();
     t.SetPosition({p.x, p.y - speedMultiplier, p.z});

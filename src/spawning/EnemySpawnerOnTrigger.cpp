@@ -4,12 +4,14 @@
 #include "platform/Physics2D.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "spawning/LaneKeeper.h"
 
 void EnemySpawnerOnTrigger::Authored(lh::Fields& f) {
   f("obstaclePrefab", obstaclePrefab);
   f("attachToParent", attachToParent);
   f("spawnPointTag", spawnPointTag);
   f("spawnableStates", spawnableStates);
+  f("paced", paced);
 }
 
 bool EnemySpawnerOnTrigger::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }
@@ -18,6 +20,10 @@ void EnemySpawnerOnTrigger::OnTriggerContact(lh::Collider2D& other) {
   if (spawnPointTag.empty() || !CanSpawnDuringStage()) return;
   lh::SceneObject& point = other.Object();
   if (!point.CompareTag(spawnPointTag)) return;
+  if (paced) {
+    LaneKeeper* keeper = GetWorld().FindFirst<LaneKeeper>();
+    if (keeper && !keeper->TakeTurn()) return;  // over the pace: this one is let go
+  }
   // An empty template is refused by the cloner with its own error line.
   lh::SceneObject* clone = GetWorld().Clone(obstaclePrefab, point.GetTransform().Position());
   if (!clone || !attachToParent) return;

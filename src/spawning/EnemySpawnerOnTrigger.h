@@ -17,6 +17,8 @@ class EnemySpawnerOnTrigger : public lh::Behaviour {
   // position), so it rides along with whatever carries the spawn points.
   bool attachToParent = true;
   std::string spawnPointTag;  // marks the spawn points of this spawner's region
+  // Each clone takes a turn of the level's LaneKeeper pace: when none is free, it is not made.
+  bool paced = false;
   std::vector<GameStages> spawnableStates;
 
   // True when the game manager's stage is one of spawnableStates (none listed: false).

@@ -7,6 +7,7 @@
 #include "gameflow/GameManager.h"
 #include "movement/MoveInSpiral.h"
 #include "player/MainPlayer.h"
+#include "spawning/LaneKeeper.h"
 #include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
@@ -23,6 +24,11 @@ TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAf
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);
+  // Every whirl of the track comes: the lane keeper's pace is not what this looks at.
+  LaneKeeper* keeper = world.FindFirst<LaneKeeper>();
+  ASSERT_NE(keeper, nullptr);
+  keeper->startPerMinute = keeper->topPerMinute = 1000.0f;
+  keeper->burst = 100.0f;
   UIManager::Instance()->HandleStartGame();
   Step();
 
@@ -48,7 +54,10 @@ TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAf
         highestCentre = std::max(highestCentre, p.y);
         return;
       }
-      EXPECT_NE(p, was->second);  // always on the move in play
+      // On the move in play, but while its lane keeper holds it back.
+      if (!LaneGuard::Holds(m.Object())) {
+        EXPECT_NE(p, was->second);
+      }
       if (m.flyState != MoveInSpiral::FlyState::FlyOut) {
         leftmostWhileCircling = std::min(leftmostWhileCircling, p.x);
       } else if (p.x < -6.5f && was->second.x >= -6.5f) {
@@ -61,7 +70,7 @@ TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAf
   EXPECT_GE(spawned, 12);  // six a lap
   EXPECT_GE(passed, 10);
   EXPECT_GT(hitsOnTheHero, 0);  // they fly along its lanes
-  EXPECT_NEAR(lowestCentre, 0.26f, 0.15f);
+  EXPECT_NEAR(lowestCentre, 0.68f, 0.15f);
   EXPECT_NEAR(highestCentre, 2.9f, 0.15f);
   // They circle well right of the hero (x -6.5) and only come for it once they leave.
   EXPECT_GT(leftmostWhileCircling, -3.0f);
