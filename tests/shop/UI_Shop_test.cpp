@@ -4,8 +4,10 @@
 
 #include <array>
 #include <functional>
+#include <regex>
 #include <tuple>
 
+#include "platform/LevelLoader.h"
 #include "platform/Ui.h"
 #include "shop/UI_Shop.h"
 #include "ui/UIManager.h"
@@ -31,6 +33,7 @@ class Shop : public ShopTest {
       child("itemName").AddComponent<lh::RichTextLabel>().text = names[i];
       child("costText").AddComponent<lh::RichTextLabel>().text = "?";
       child("itemImage").AddComponent<lh::Image>();
+      child("nextTier").AddComponent<lh::TextLabel>();
       for (const char* mark : {"Teir1", "Teir2", "Teir3", "Teir4"}) child(mark).AddComponent<lh::Image>();
       shop->shopButtons.push_back(row.GetTransform());
     }
@@ -49,6 +52,9 @@ class Shop : public ShopTest {
   std::string Cost(int row) const { return Row(row).Find("costText")->Object().GetComponent<lh::RichTextLabel>()->text; }
   std::string Picture(int row) const {
     return NameOf(Row(row).Find("itemImage")->Object().GetComponent<lh::Image>()->sprite);
+  }
+  std::string NextTier(int row) const {
+    return Row(row).Find("nextTier")->Object().GetComponent<lh::TextLabel>()->text;
   }
   // The marks as "GG.." (green, not green).
   std::string Marks(int row) const {
@@ -120,6 +126,55 @@ TEST_F(Shop, EachFamilySellsItsFourTiersInOrderThenNothing) {
     EXPECT_EQ(f.value(), f.values[4]);
   }
   EXPECT_EQ(player->HitPoints(), 300);  // each health tier fills the hit points
+}
+
+// The numbers a text shows, in order ("+20 max HP: 100 → 120" gives 20, 100, 120).
+std::vector<double> NumbersIn(const std::string& text) {
+  std::vector<double> numbers;
+  static const std::regex number(R"([0-9]+(\.[0-9]+)?)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::stod(it->str()));
+  return numbers;
+}
+
+// What a row says its next tier gives is what buying it then does: the value before and after,
+// read back from the player once bought; and once bought out, that it is, with the value reached.
+TEST_F(Shop, EachRowSaysWhatItsNextTierGivesAndBuyingItGivesExactlyThat) {
+  Open();
+  jump->superJumpCooldown = 0.9f;  // a run's shrinks: the shop sells the cooldown owned, 1.3
+  struct Family {
+    Buy buy;
+    int row;
+    std::function<double()> value;
+    double precision;  // what the text rounds to
+    const char* boughtOut;
+  };
+  const Family families[] = {
+      {&UI_Shop::BuyHealth, 0, [&] { return player->GetMaxHitPoints(); }, 0.0, "Fully upgraded: 300 max HP"},
+      {&UI_Shop::BuyExtraMoney, 1, [] { return MainPlayer::extraMoneyMultiplier; }, 0.0,
+       "Fully upgraded: enemies pay \u00d75"},
+      {&UI_Shop::ButInvincibility, 2, [] { return UIManager::maxTime; }, 0.0, "Fully upgraded: shield lasts 7 s"},
+      {&UI_Shop::ButSuperJumpCooldown, 3, [&] { return jump->OwnedCooldown(); }, 0.005,
+       "Fully upgraded: cooldown 1.10 s"},
+  };
+  for (const Family& f : families) {
+    for (int tier = 0; tier < 4; ++tier) {
+      std::string said = NextTier(f.row);
+      SCOPED_TRACE(said);
+      std::vector<double> n = NumbersIn(said);
+      ASSERT_GE(n.size(), 2u);
+      double before = n[n.size() - 2], after = n.back();
+      EXPECT_NEAR(before, f.value(), f.precision) << "the row's value now, tier " << tier;
+      if (f.row == 0) {
+        EXPECT_EQ(n[0], after - before) << "the hit points added";
+      }
+      MainPlayer::cash = 100000;
+      std::invoke(f.buy, shop);
+      EXPECT_NEAR(f.value(), after, f.precision) << "what buying gave, tier " << tier;
+    }
+    Step();
+    EXPECT_EQ(NextTier(f.row), f.boughtOut);
+  }
 }
 
 TEST_F(Shop, ABuyerShortOfThePriceGetsNothingAndPaysNothing) {
@@ -261,6 +316,59 @@ TEST_F(Shop, ASaveWithTwoHealthTiersLeftBuysTheLastForItsPriceAndThenNothing) {
   shop->BuyHealth();
   EXPECT_EQ(MainPlayer::cash, 109456);
   EXPECT_TRUE(log.Contains("Bought Item: ExtraHealth_4"));
+}
+
+// The shop as the game ships it, over a save with some tiers bought and one family bought out.
+class ShippedShop : public ShopTest {
+ protected:
+  ShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  void Open() {
+    Save([](PlayerData& d) {
+      d.money = 100000;
+      d.maxHitPoints = 220;
+      d.extraMoneyMultiplier = 5;
+    });
+    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    Step();
+    Find("MainMenu/Shop").GetComponent<lh::Button>()->Click();
+    Step();
+  }
+  lh::SceneObject& Find(const std::string& path) {
+    lh::Transform* t = world.Find("Canvas")->GetTransform().Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t->Object();
+  }
+  template <class T>
+  T& RowPart(int row, const char* part) {
+    return *Find("Shop/container/Row" + std::to_string(row) + "/" + part).GetComponent<T>();
+  }
+};
+
+TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
+  Open();
+  const std::regex words("[A-Z][a-z]+( [a-z]+)*");
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    auto& key = RowPart<lh::RichTextLabel>(row, "itemName");
+    EXPECT_EQ(key.text, UI_Shop::kRowNames[row]);
+    EXPECT_FALSE(key.Object().ActiveInHierarchy()) << "the shop's key is not for the player";
+    auto& title = RowPart<lh::TextLabel>(row, "title");
+    EXPECT_TRUE(title.Object().ActiveInHierarchy());
+    EXPECT_TRUE(std::regex_match(title.text, words)) << title.text;
+    EXPECT_TRUE(RowPart<lh::TextLabel>(row, "nextTier").Object().ActiveInHierarchy());
+  }
+  EXPECT_EQ(RowPart<lh::TextLabel>(0, "nextTier").text, "+80 max HP: 220 \u2192 300");
+  EXPECT_EQ(RowPart<lh::TextLabel>(1, "nextTier").text, "Fully upgraded: enemies pay \u00d75");
+
+  // Every row still sells: the shop matched it by its name.
+  for (int row = 0; row < 4; ++row) Find("Shop/container/Row" + std::to_string(row)).GetComponent<lh::Button>()->Click();
+  Step();
+  EXPECT_EQ(GameManager::MainPlayer()->GetMaxHitPoints(), 300);
+  EXPECT_EQ(UIManager::maxTime, 4.0f);
+  EXPECT_FLOAT_EQ(GameManager::MainPlayer()->GetComponent<Jump>()->OwnedCooldown(), 1.25f);
+  EXPECT_EQ(MainPlayer::cash, 100000 - 14000 - 10000 - 1000);
+  EXPECT_EQ(RowPart<lh::TextLabel>(0, "nextTier").text, "Fully upgraded: 300 max HP");
 }
 
 }  // namespace
