@@ -29,6 +29,8 @@ void TextLabel::Authored(Fields& f) {
   f("bold", bold);
   f("shadowColor", shadowColor);
   f("shadowOffset", shadowOffset);
+  f("outlineColor", outlineColor);
+  f("outlineWidth", outlineWidth);
 }
 
 std::string RichTextLabel::PlainText() const {
@@ -61,6 +63,7 @@ void Image::Authored(Fields& f) {
   f("fillAmount", fillAmount_);
   f("preserveAspect", preserveAspect);
   f("sliceCorner", sliceCorner);
+  f("ringWidth", ringWidth);
   fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
 }
 

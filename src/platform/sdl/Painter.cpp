@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/RichText.h"
+#include "platform/sdl/SmoothShapes.h"
 #include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/Textures.h"
 
@@ -31,6 +32,8 @@ void FillRect(SDL_Renderer* r, const SDL_FRect& rect, const Color& c) {
   SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderFillRectF(r, &rect);
 }
+
+SDL_Color ToSdl(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 SDL_Vertex Vertex(float x, float y, const Color& c, float u = 0, float v = 0) {
   return SDL_Vertex{{x, y}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {u, v}};
@@ -164,8 +167,12 @@ struct Painter::Impl {
   void DrawUi(const UiLayout& layout);
   void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
   void DrawSliced(const Image& image, const SDL_FRect& rect, Color color);
+  void DrawRing(const Image& image, const SDL_FRect& rect, Color color);
   void DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha);
   void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
+  float CornerOf(const SceneObject& control, const SDL_FRect& rect) const;
+  // The smooth shapes gathered in `vertices`, in one untextured, blended geometry call.
+  void DrawShapes();
 };
 
 Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
@@ -534,23 +541,41 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
     if (const TextLabel* label = o.GetComponent<TextLabel>(); label && label->IsLive())
       DrawText(*label, rect, node.alpha, dynamic_cast<const RichTextLabel*>(label) != nullptr);
   }
-  // The focus ring: a bright frame just outside the focused button, over everything on it.
+  // The focus ring: a bright frame just outside the focused control, over everything on it,
+  // its corners following the control's own.
   if (const UiNode* node = focused ? layout.NodeOf(*focused) : nullptr; node && node->alpha > 0.0f) {
     SDL_FRect r = ToScreen(node->box);
-    float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui);
-    r = {r.x - gap - w, r.y - gap - w, r.w + 2 * (gap + w), r.h + 2 * (gap + w)};
-    Color c(1.0f, 0.93f, 0.45f, node->alpha);
-    FillRect(renderer, {r.x, r.y, r.w, w}, c);
-    FillRect(renderer, {r.x, r.y + r.h - w, r.w, w}, c);
-    FillRect(renderer, {r.x, r.y + w, w, r.h - 2 * w}, c);
-    FillRect(renderer, {r.x + r.w - w, r.y + w, w, r.h - 2 * w}, c);
+    float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui), out = gap + w * 0.5f;
+    SDL_FRect middle{r.x - out, r.y - out, r.w + 2.0f * out, r.h + 2.0f * out};
+    vertices.clear();
+    AddRoundedFrame(vertices, middle, CornerOf(*focused, r) + out, w, ToSdl(Color(1.0f, 0.93f, 0.45f, node->alpha)));
+    DrawShapes();
   }
+}
+
+// The radius of the corners a control is drawn with: a nine-sliced picture's corner size (its
+// pictures are round to the edge of the corner), a slider's half height (its track and knob are
+// round), square otherwise.
+float Painter::Impl::CornerOf(const SceneObject& control, const SDL_FRect& rect) const {
+  float limit = std::min(rect.w, rect.h) * 0.5f;
+  if (const Image* image = control.GetComponent<Image>();
+      image && image->IsLive() && image->sprite && image->sliceCorner > 0.0f)
+    return std::min(image->sliceCorner * ui, limit);
+  if (const Slider* slider = control.GetComponent<Slider>(); slider && slider->IsLive()) return limit;
+  return 0.0f;
+}
+
+void Painter::Impl::DrawShapes() {
+  if (vertices.empty()) return;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
   if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None)
     return DrawSliced(image, rect, color);
+  if (image.fillMethod == FillMethod::Radial && image.ringWidth > 0.0f) return DrawRing(image, rect, color);
   SDL_FRect dst = rect;
   if (image.sprite && image.preserveAspect) {
     float tw = 0, th = 0;
@@ -608,6 +633,17 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
     return;
   }
   SDL_RenderCopyF(renderer, Tint(texture, color), clipped ? &src : nullptr, &dst);
+}
+
+void Painter::Impl::DrawRing(const Image& image, const SDL_FRect& rect, Color color) {
+  // From twelve o'clock, clockwise, along the inside of the rectangle's largest square.
+  float side = std::min(rect.w, rect.h);
+  float width = std::min(image.ringWidth * ui, side * 0.5f), fill = image.FillAmount();
+  if (fill <= 0.0f) return;
+  vertices.clear();
+  AddArc(vertices, {rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, (side - width) * 0.5f, width, 0.0f,
+         fill * 2.0f * float(M_PI), ToSdl(color));
+  DrawShapes();
 }
 
 void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color color) {
@@ -701,6 +737,20 @@ void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, floa
         SDL_FRect offset{std::round(dst.x + label.shadowOffset.x * ui), std::round(dst.y - label.shadowOffset.y * ui),
                          dst.w, dst.h};
         SDL_RenderCopyF(renderer, texture, nullptr, &offset);
+      }
+      if (label.outlineColor.a > 0.0f && label.outlineWidth > 0.0f) {
+        // Copies of the letters all round, a whole number of pixels out: an edge the text sits in.
+        Color edge = label.outlineColor;
+        edge.a *= alpha;
+        TintText(texture, edge);
+        float d = std::max(1.0f, std::round(label.outlineWidth * ui));
+        float diagonal = std::round(d * 0.7071f);
+        const SDL_FPoint around[8] = {{d, 0},         {-d, 0},        {0, d},         {0, -d},
+                                      {diagonal, diagonal}, {-diagonal, diagonal}, {diagonal, -diagonal}, {-diagonal, -diagonal}};
+        for (const SDL_FPoint& o : around) {
+          SDL_FRect at{dst.x + o.x, dst.y + o.y, dst.w, dst.h};
+          SDL_RenderCopyF(renderer, texture, nullptr, &at);
+        }
       }
       Color c = piece.color;
       c.a *= alpha;

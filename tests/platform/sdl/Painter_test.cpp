@@ -186,6 +186,120 @@ TEST_F(PainterWorld, ARadialFillIsAPieFromTwelveClockwiseAndTheFocusedButtonHasA
   CheckProbes(DrawFrame(world, nullptr), {{"no ring once the screen has gone", 989, 250, Dark}});
 }
 
+// A half-white 400x400 ring fill a quarter full at (200, 200) from the top left, 40 pixels thick.
+constexpr const char* kRingLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Ring", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -200], "size": [400, 400] },
+      { "class": "Image", "color": [1, 1, 1, 0.5], "fillMethod": "Radial", "fillAmount": 0.25, "ringWidth": 40 } ] } ] } ] })";
+
+bool HalfWhite(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 128) < 6 && std::abs(p.g - 128) < 6; }
+
+TEST_F(PainterWorld, ARingFillIsASmoothSeeThroughArcFromTwelveClockwise) {
+  Load(kRingLevel);
+  lh::sdl::Picture picture = DrawFrame(world, nullptr);
+  // Its middle line is 180 pixels from the centre (400, 400); at 45 degrees that is (527, 273).
+  CheckProbes(picture, {
+      {"on the arc, blended with what is behind", 527, 273, HalfWhite},
+      {"the middle is open: a ring, no pie", 400, 400, Dark},
+      {"inside the ring, on the arc's side", 460, 340, Dark},
+      {"not past three o'clock", 527, 527, Dark},
+      {"not before twelve", 273, 273, Dark},
+      {"its start is round, reaching back past twelve", 390, 220, HalfWhite},
+  });
+  // Its curved edges pass through shades between the background and the arc, never a step
+  // straight from one to the other: about a pixel of shade along each edge.
+  int shades = 0;
+  for (int y = 220; y < 320; ++y)
+    for (int x = 480; x < 580; ++x) {
+      int r = picture.At(x, y).r;
+      shades += r > 15 && r < 113;
+    }
+  EXPECT_GT(shades, 100) << "the inner and outer edges are smoothed";
+}
+
+// A focusable control, alone on its screen so that it has the focus: a button drawn from the
+// round-cornered picture with 48-pixel corners, 400x200 at (1000, 600) from the top left, or a
+// 600x80 slider at (200, 700).
+std::string FocusLevel(const std::string& control) {
+  return R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Menu", "components": [ { "class": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
+                                      { "class": "FocusScope" } ], "children": [ )" +
+         control + " ] } ] } ] }";
+}
+
+TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
+  struct Case {
+    const char* what;
+    std::string control;
+    std::initializer_list<Probe> probes;
+  };
+  // The ring's middle line runs 11.5 pixels outside the control, 7 pixels thick.
+  const Case cases[] = {
+      {"a round-cornered button",
+       R"({ "name": "Ok", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [1000, -600], "size": [400, 200] },
+           { "class": "Image", "sprite": "sprites/rounded.svg", "sliceCorner": 48, "color": "#000000" }, { "class": "Button" } ] })",
+       {{"above the middle of its top edge", 1200, 588, Ring},
+        {"left of the middle of its left edge", 988, 700, Ring},
+        // About the corner's centre (1048, 648), 59.5 pixels out at 45 degrees.
+        {"round the corner", 1005, 605, Ring},
+        {"not in the square corner beyond", 988, 588, Dark}}},
+      {"a slider, round at both ends",
+       R"({ "name": "Volume", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -700], "size": [600, 80] },
+           { "class": "Slider", "value": 0, "trackColor": "#000000", "fillColor": "#000000", "handleColor": "#000000" } ] })",
+       {{"left of its middle", 188, 740, Ring},
+        {"above its middle", 500, 688, Ring},
+        // About the end's centre (240, 740), 51.5 pixels out at 45 degrees.
+        {"round the end", 203, 703, Ring},
+        {"not in the square corner beyond", 188, 688, Dark}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lh::World fresh;
+    fresh.GetAssets().SetRoot(world.GetAssets().Root());
+    lh::LoadResult r = lh::LevelLoader::LoadText(fresh, FocusLevel(c.control), "focus.json");
+    ASSERT_TRUE(r) << r.error;
+    fresh.Step(1.0f / 60.0f);
+    fresh.Step(1.0f / 60.0f);  // the screen's first control takes the focus
+    CheckProbes(DrawFrame(fresh, nullptr), c.probes);
+  }
+}
+
+// "HP" in white on a white 600x300 picture at (200, 200), edged in black or not.
+std::string OutlinedLevel(const char* outline) {
+  return std::string(R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Label", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -200], "size": [600, 300] },
+      { "class": "Image" }, { "class": "TextLabel", "text": "HP", "fontSize": 160, "bold": true)") +
+         outline + " } ] } ] } ] }";
+}
+
+TEST_F(PainterWorld, AnOutlinedLabelIsEdgedAllRoundInItsOutlineColour) {
+  int dark[2] = {0, 0};
+  for (int outlined : {0, 1}) {
+    lh::World fresh;
+    fresh.GetAssets().SetRoot(world.GetAssets().Root());
+    lh::LoadResult r = lh::LevelLoader::LoadText(
+        fresh, OutlinedLevel(outlined ? R"(, "outlineColor": "#000000", "outlineWidth": 3)" : ""), "outline.json");
+    ASSERT_TRUE(r) << r.error;
+    fresh.Step(1.0f / 60.0f);
+    lh::sdl::Picture picture = DrawFrame(fresh, nullptr);
+    ASSERT_EQ(picture.width, 1920);
+    for (int y = 200; y < 500; ++y)
+      for (int x = 200; x < 800; ++x) dark[outlined] += Dark(picture.At(x, y));
+  }
+  EXPECT_EQ(dark[0], 0) << "white on white, unedged";
+  // The letters' outline, three pixels on every side of two bold letters 160 pixels high.
+  EXPECT_GT(dark[1], 2000);
+}
+
 // A 900x100 slider at (100, 500) from the top left, half full, its track, fill and knob drawn
 // from pictures: a white rounded square tinted blue, red and green.
 constexpr const char* kSliderLevel = R"({ "objects": [
