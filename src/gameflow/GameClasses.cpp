@@ -39,6 +39,7 @@
 #include "spawning/EnemySpawnerOnTrigger.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
+#include "ui/SoundSwitch.h"
 #include "ui/SuperJumpButton.h"
 #include "ui/UIManager.h"
 #include "ui/UISounds.h"
@@ -120,6 +121,7 @@ void RegisterGameClasses() {
   r.Add<Rotate>("Rotate");
   r.Add<ShipMovement>("ShipMovement");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
+  r.Add<SoundSwitch>("SoundSwitch");
   r.Add<SuperJumpButton>("SuperJumpButton");
   r.Add<UISounds>("UISounds").Op("Click", &UISounds::Click);
 }
