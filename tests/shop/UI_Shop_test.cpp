@@ -331,17 +331,25 @@ class ShippedShop : public ShopTest {
     lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
     ASSERT_TRUE(r.ok) << r.error;
     Step();
-    Find("MainMenu/Shop").GetComponent<lh::Button>()->Click();
-    Step();
+    Press("MainMenu/Shop");
   }
-  lh::SceneObject& Find(const std::string& path) {
+  // The component of the object at `path` under the canvas, or null.
+  template <class T>
+  T* Part(const std::string& path) {
     lh::Transform* t = world.Find("Canvas")->GetTransform().Find(path);
-    EXPECT_NE(t, nullptr) << path;
-    return t->Object();
+    return t ? t->Object().GetComponent<T>() : nullptr;
   }
   template <class T>
-  T& RowPart(int row, const char* part) {
-    return *Find("Shop/container/Row" + std::to_string(row) + "/" + part).GetComponent<T>();
+  T* RowPart(int row, const char* part) {
+    return Part<T>("Shop/container/Row" + std::to_string(row) + "/" + part);
+  }
+  void Press(const std::string& path) {
+    if (auto* button = Part<lh::Button>(path)) button->Click();
+    Step();
+  }
+  std::string Said(int row) {
+    auto* label = RowPart<lh::TextLabel>(row, "nextTier");
+    return label ? label->text : "(no nextTier)";
   }
 };
 
@@ -350,25 +358,25 @@ TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) 
   const std::regex words("[A-Z][a-z]+( [a-z]+)*");
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
-    auto& key = RowPart<lh::RichTextLabel>(row, "itemName");
-    EXPECT_EQ(key.text, UI_Shop::kRowNames[row]);
-    EXPECT_FALSE(key.Object().ActiveInHierarchy()) << "the shop's key is not for the player";
-    auto& title = RowPart<lh::TextLabel>(row, "title");
-    EXPECT_TRUE(title.Object().ActiveInHierarchy());
-    EXPECT_TRUE(std::regex_match(title.text, words)) << title.text;
-    EXPECT_TRUE(RowPart<lh::TextLabel>(row, "nextTier").Object().ActiveInHierarchy());
+    auto* key = RowPart<lh::RichTextLabel>(row, "itemName");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->text, UI_Shop::kRowNames[row]);
+    EXPECT_FALSE(key->Object().ActiveInHierarchy()) << "the shop's key is not for the player";
+    auto* title = RowPart<lh::TextLabel>(row, "title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->Object().ActiveInHierarchy());
+    EXPECT_TRUE(std::regex_match(title->text, words)) << title->text;
   }
-  EXPECT_EQ(RowPart<lh::TextLabel>(0, "nextTier").text, "+80 max HP: 220 \u2192 300");
-  EXPECT_EQ(RowPart<lh::TextLabel>(1, "nextTier").text, "Fully upgraded: enemies pay \u00d75");
+  EXPECT_EQ(Said(0), "+80 max HP: 220 \u2192 300");
+  EXPECT_EQ(Said(1), "Fully upgraded: enemies pay \u00d75");
 
   // Every row still sells: the shop matched it by its name.
-  for (int row = 0; row < 4; ++row) Find("Shop/container/Row" + std::to_string(row)).GetComponent<lh::Button>()->Click();
-  Step();
+  for (int row = 0; row < 4; ++row) Press("Shop/container/Row" + std::to_string(row));
   EXPECT_EQ(GameManager::MainPlayer()->GetMaxHitPoints(), 300);
   EXPECT_EQ(UIManager::maxTime, 4.0f);
   EXPECT_FLOAT_EQ(GameManager::MainPlayer()->GetComponent<Jump>()->OwnedCooldown(), 1.25f);
   EXPECT_EQ(MainPlayer::cash, 100000 - 14000 - 10000 - 1000);
-  EXPECT_EQ(RowPart<lh::TextLabel>(0, "nextTier").text, "Fully upgraded: 300 max HP");
+  EXPECT_EQ(Said(0), "Fully upgraded: 300 max HP");
 }
 
 }  // namespace

@@ -273,8 +273,11 @@ TEST_F(ShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack)
   lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
   ASSERT_TRUE(r.ok) << r.error;
   lh::Transform& canvas = world.Find("Canvas")->GetTransform();
-  auto& ring = *canvas.Find("HUD/SuperJump/Cooldown")->Object().GetComponent<lh::Image>();
-  lh::SceneObject& track = canvas.Find("HUD/SuperJump/CooldownTrack")->Object();
+  lh::Transform* cooldown = canvas.Find("HUD/SuperJump/Cooldown");
+  lh::Transform* shade = canvas.Find("HUD/SuperJump/CooldownTrack");
+  ASSERT_TRUE(cooldown && shade) << "the ring and its track";
+  auto& ring = *cooldown->Object().GetComponent<lh::Image>();
+  lh::SceneObject& track = shade->Object();
   EXPECT_EQ(ring.fillMethod, lh::FillMethod::Radial);
   EXPECT_GT(ring.ringWidth, 0.0f);
   EXPECT_LT(ring.color.a, 1.0f);

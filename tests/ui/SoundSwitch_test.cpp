@@ -26,7 +26,9 @@ class ShippedSoundSwitch : public GameTest {
   }
   // "on", "off" or "?" as the two faces show it.
   std::string Shown() {
-    const SoundSwitch& s = *At("Settings").GetComponent<SoundSwitch>();
+    const SoundSwitch* lit = At("Settings").GetComponent<SoundSwitch>();
+    if (!lit) return "no switch";
+    const SoundSwitch& s = *lit;
     lh::Color on = At("Settings/SoundOn").GetComponent<lh::Image>()->color;
     lh::Color off = At("Settings/SoundOff").GetComponent<lh::Image>()->color;
     if (on == s.onColor && off == s.idleColor) return "on";
@@ -50,9 +52,10 @@ TEST_F(ShippedSoundSwitch, TheHalfThatHoldsIsLitWhateverSetIt) {
   UIManager::soundOnOff = false;
   Step();
   EXPECT_EQ(Shown(), "off");
-  const SoundSwitch& s = *At("Settings").GetComponent<SoundSwitch>();
-  EXPECT_NE(s.onColor, s.idleColor);
-  EXPECT_NE(s.offColor, s.idleColor);
+  const SoundSwitch* s = At("Settings").GetComponent<SoundSwitch>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->onColor, s->idleColor);
+  EXPECT_NE(s->offColor, s->idleColor);
 }
 
 }  // namespace
