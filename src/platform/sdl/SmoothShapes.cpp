@@ -50,11 +50,19 @@ void AddStroke(std::vector<SDL_Vertex>& out, const std::vector<PathPoint>& path,
   for (size_t i = 0; i < segments; ++i) {
     const PathPoint& a = path[i];
     const PathPoint& b = path[(i + 1) % n];
-    for (int k = 0; k < 3; ++k) {
-      if (offsets[k] <= offsets[k + 1]) continue;  // a middle strip of no width
-      Quad(out, At(a, offsets[k], colors[k]), At(a, offsets[k + 1], colors[k + 1]), At(b, offsets[k + 1], colors[k + 1]),
-           At(b, offsets[k], colors[k]));
-    }
+    // The strips' first halves, then their second halves: SDL's software renderer takes two
+    // triangles in a row that make an upright rectangle for a rectangle, and fills that to
+    // whole pixels, a pixel short of the triangles beside it.
+    for (int half = 0; half < 2; ++half)
+      for (int k = 0; k < 3; ++k) {
+        if (offsets[k] <= offsets[k + 1]) continue;  // a middle strip of no width
+        SDL_Vertex a0 = At(a, offsets[k], colors[k]), a1 = At(a, offsets[k + 1], colors[k + 1]);
+        SDL_Vertex b0 = At(b, offsets[k], colors[k]), b1 = At(b, offsets[k + 1], colors[k + 1]);
+        if (half == 0)
+          out.insert(out.end(), {a0, a1, b1});
+        else
+          out.insert(out.end(), {a0, b1, b0});
+      }
   }
 }
 
@@ -78,9 +86,11 @@ void AddCap(std::vector<SDL_Vertex>& out, const PathPoint& end, SDL_FPoint tange
     float dy = end.ny * std::cos(phi) + tangent.y * std::sin(phi);
     return SDL_Vertex{{end.x + dx * radius, end.y + dy * radius}, c, {0.0f, 0.0f}};
   };
-  SDL_Vertex centre{{end.x, end.y}, band.solid, {0.0f, 0.0f}};
+  // The solid half disc fans out from one end of its straight side, so that side is a single
+  // edge, the very one the stroke ends with: a vertex in the middle of it would leave pinholes.
+  SDL_Vertex corner = point(0, inner, band.solid);
   for (int i = 0; i < steps; ++i) {
-    if (inner > 0.0f) out.insert(out.end(), {centre, point(i, inner, band.solid), point(i + 1, inner, band.solid)});
+    if (inner > 0.0f && i > 0) out.insert(out.end(), {corner, point(i, inner, band.solid), point(i + 1, inner, band.solid)});
     Quad(out, point(i, outer, band.clear), point(i, inner, band.solid), point(i + 1, inner, band.solid),
          point(i + 1, outer, band.clear));
   }

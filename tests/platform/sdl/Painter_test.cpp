@@ -1,9 +1,11 @@
 // The backend's drawing of UI pictures and scrolling backgrounds, checked pixel by pixel in an off-screen frame.
 #include <SDL.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/UiLayout.h"
 #include "platform/sdl/Desktop.h"
@@ -217,11 +219,25 @@ TEST_F(PainterWorld, ARingFillIsASmoothSeeThroughArcFromTwelveClockwise) {
       shades += r > 15 && r < 113;
     }
   EXPECT_GT(shades, 100) << "the inner and outer edges are smoothed";
+
+  // Where the arc meets its round ends it is whole: no pinholes, whatever the slant of the end
+  // (these two once had them on the software renderer).
+  auto* ring = world.Find("Canvas")->GetTransform().Find("Ring")->Object().GetComponent<lh::Image>();
+  for (float fill : {0.4f, 0.65f}) {
+    ring->SetFillAmount(fill);
+    lh::sdl::Picture frame = DrawFrame(world, nullptr);
+    int holes = 0;
+    for (float angle : {0.0f, fill * 6.2831853f}) {
+      float ex = 400.0f + std::sin(angle) * 180.0f, ey = 400.0f - std::cos(angle) * 180.0f;
+      for (int y = int(ey) - 20; y <= int(ey) + 20; ++y)
+        for (int x = int(ex) - 20; x <= int(ex) + 20; ++x)
+          if (std::hypot(x + 0.5f - ex, y + 0.5f - ey) < 18.0f) holes += frame.At(x, y).r < 100;
+    }
+    EXPECT_EQ(holes, 0) << "filled " << fill;
+  }
 }
 
-// A focusable control, alone on its screen so that it has the focus: a button drawn from the
-// round-cornered picture with 48-pixel corners, 400x200 at (1000, 600) from the top left, or a
-// 600x80 slider at (200, 700).
+// A focusable control, alone on its screen so that it has the focus (positions from the top left).
 std::string FocusLevel(const std::string& control) {
   return R"({ "objects": [
   { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
@@ -236,6 +252,9 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
     const char* what;
     std::string control;
     std::initializer_list<Probe> probes;
+    struct Middle {
+      int left, top, right, bottom, corner;  // the ring's middle line, in whole pixels
+    } middle;
   };
   // The ring's middle line runs 11.5 pixels outside the control, 7 pixels thick.
   const Case cases[] = {
@@ -247,7 +266,8 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
         {"left of the middle of its left edge", 988, 700, Ring},
         // About the corner's centre (1048, 648), 59.5 pixels out at 45 degrees.
         {"round the corner", 1005, 605, Ring},
-        {"not in the square corner beyond", 988, 588, Dark}}},
+        {"not in the square corner beyond", 988, 588, Dark}},
+       {988, 588, 1411, 811, 60}},
       {"a slider, round at both ends",
        R"({ "name": "Volume", "components": [
            { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -700], "size": [600, 80] },
@@ -256,7 +276,15 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
         {"above its middle", 500, 688, Ring},
         // About the end's centre (240, 740), 51.5 pixels out at 45 degrees.
         {"round the end", 203, 703, Ring},
-        {"not in the square corner beyond", 188, 688, Dark}}},
+        {"not in the square corner beyond", 188, 688, Dark}},
+       {188, 688, 811, 791, 52}},
+      // Where SDL's software renderer once filled a straight side a pixel short of its corner.
+      {"a skin card",
+       R"({ "name": "Card", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -600], "size": [272, 276] },
+           { "class": "Image", "sprite": "sprites/rounded.svg", "sliceCorner": 36, "color": "#000000" }, { "class": "Button" } ] })",
+       {{"not in the square corner beyond", 188, 588, Dark}},
+       {188, 588, 483, 887, 48}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,7 +294,16 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
     ASSERT_TRUE(r) << r.error;
     fresh.Step(1.0f / 60.0f);
     fresh.Step(1.0f / 60.0f);  // the screen's first control takes the focus
-    CheckProbes(DrawFrame(fresh, nullptr), c.probes);
+    lh::sdl::Picture picture = DrawFrame(fresh, nullptr);
+    CheckProbes(picture, c.probes);
+    // Whole all round: no pinhole where a straight side meets a corner.
+    const auto& m = c.middle;
+    int holes = 0;
+    for (int x = m.left + m.corner; x <= m.right - m.corner; ++x)
+      holes += !Ring(picture.At(x, m.top)) + !Ring(picture.At(x, m.bottom));
+    for (int y = m.top + m.corner; y <= m.bottom - m.corner; ++y)
+      holes += !Ring(picture.At(m.left, y)) + !Ring(picture.At(m.right, y));
+    EXPECT_EQ(holes, 0);
   }
 }
 
