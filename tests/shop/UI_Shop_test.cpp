@@ -3,8 +3,8 @@
 #include "shop/ShopFixture.h"
 
 #include <array>
+#include <cctype>
 #include <functional>
-#include <regex>
 #include <tuple>
 
 #include "platform/LevelLoader.h"
@@ -131,10 +131,27 @@ TEST_F(Shop, EachFamilySellsItsFourTiersInOrderThenNothing) {
 // The numbers a text shows, in order ("+20 max HP: 100 → 120" gives 20, 100, 120).
 std::vector<double> NumbersIn(const std::string& text) {
   std::vector<double> numbers;
-  static const std::regex number(R"([0-9]+(\.[0-9]+)?)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
-    numbers.push_back(std::stod(it->str()));
+  for (size_t i = 0; i < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t used = 0;
+    numbers.push_back(std::stod(text.substr(i), &used));
+    i += used;
+  }
   return numbers;
+}
+
+// Whether a text reads as words: a capital, then lower-case words one space apart.
+bool ReadsAsWords(const std::string& text) {
+  if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0]))) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    bool space = text[i] == ' ';
+    if (space ? (text[i - 1] == ' ' || i + 1 == text.size()) : !std::islower(static_cast<unsigned char>(text[i])))
+      return false;
+  }
+  return true;
 }
 
 // What a row says its next tier gives is what buying it then does: the value before and after,
@@ -355,7 +372,6 @@ class ShippedShop : public ShopTest {
 
 TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
   Open();
-  const std::regex words("[A-Z][a-z]+( [a-z]+)*");
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     auto* key = RowPart<lh::RichTextLabel>(row, "itemName");
@@ -365,7 +381,7 @@ TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) 
     auto* title = RowPart<lh::TextLabel>(row, "title");
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->Object().ActiveInHierarchy());
-    EXPECT_TRUE(std::regex_match(title->text, words)) << title->text;
+    EXPECT_TRUE(ReadsAsWords(title->text)) << title->text;
   }
   EXPECT_EQ(Said(0), "+80 max HP: 220 \u2192 300");
   EXPECT_EQ(Said(1), "Fully upgraded: enemies pay \u00d75");
