@@ -127,6 +127,7 @@ struct Painter::Impl {
   };
   std::vector<Item> items;
   std::vector<SDL_Vertex> vertices;
+  SmoothShapes shapes;  // the focus ring and ring fills, with their buffers kept
 
   // A repeating (or quarter-turned) picture is planned front to back before anything is drawn:
   // rows that pictures in front cover with opaque pixels across the whole view are left out
@@ -171,8 +172,6 @@ struct Painter::Impl {
   void DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha);
   void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
   float CornerOf(const SceneObject& control, const SDL_FRect& rect) const;
-  // The smooth shapes gathered in `vertices`, in one untextured, blended geometry call.
-  void DrawShapes();
 };
 
 Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
@@ -547,9 +546,8 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
     SDL_FRect r = ToScreen(node->box);
     float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui), out = gap + w * 0.5f;
     SDL_FRect middle{r.x - out, r.y - out, r.w + 2.0f * out, r.h + 2.0f * out};
-    vertices.clear();
-    AddRoundedFrame(vertices, middle, CornerOf(*focused, r) + out, w, ToSdl(Color(1.0f, 0.93f, 0.45f, node->alpha)));
-    DrawShapes();
+    shapes.AddRoundedFrame(middle, CornerOf(*focused, r) + out, w, ToSdl(Color(1.0f, 0.93f, 0.45f, node->alpha)));
+    shapes.Draw(renderer);
   }
 }
 
@@ -565,11 +563,6 @@ float Painter::Impl::CornerOf(const SceneObject& control, const SDL_FRect& rect)
   return 0.0f;
 }
 
-void Painter::Impl::DrawShapes() {
-  if (vertices.empty()) return;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
-}
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
@@ -640,10 +633,9 @@ void Painter::Impl::DrawRing(const Image& image, const SDL_FRect& rect, Color co
   float side = std::min(rect.w, rect.h);
   float width = std::min(image.ringWidth * ui, side * 0.5f), fill = image.FillAmount();
   if (fill <= 0.0f) return;
-  vertices.clear();
-  AddArc(vertices, {rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, (side - width) * 0.5f, width, 0.0f,
-         fill * 2.0f * float(M_PI), ToSdl(color));
-  DrawShapes();
+  shapes.AddArc({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, (side - width) * 0.5f, width, 0.0f,
+                fill * 2.0f * float(M_PI), ToSdl(color));
+  shapes.Draw(renderer);
 }
 
 void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color color) {
