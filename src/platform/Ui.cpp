@@ -29,8 +29,6 @@ void TextLabel::Authored(Fields& f) {
   f("bold", bold);
   f("shadowColor", shadowColor);
   f("shadowOffset", shadowOffset);
-  f("outlineColor", outlineColor);
-  f("outlineWidth", outlineWidth);
 }
 
 std::string RichTextLabel::PlainText() const {

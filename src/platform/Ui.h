@@ -50,10 +50,6 @@ class TextLabel : public Component {
   // (alpha 0: none). Offset in reference pixels, y up.
   Color shadowColor{0.0f, 0.0f, 0.0f, 0.0f};
   glm::vec2 shadowOffset{0.0f, -4.0f};
-  // A thin edge all round the letters (alpha 0: none), so light text stays legible over light
-  // things passing behind it. Width in reference pixels.
-  Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
-  float outlineWidth = 2.0f;
   void Authored(Fields& f) override;
 };
 

@@ -730,20 +730,6 @@ void Painter::Impl::DrawText(const TextLabel& label, const SDL_FRect& rect, floa
                          dst.w, dst.h};
         SDL_RenderCopyF(renderer, texture, nullptr, &offset);
       }
-      if (label.outlineColor.a > 0.0f && label.outlineWidth > 0.0f) {
-        // Copies of the letters all round, a whole number of pixels out: an edge the text sits in.
-        Color edge = label.outlineColor;
-        edge.a *= alpha;
-        TintText(texture, edge);
-        float d = std::max(1.0f, std::round(label.outlineWidth * ui));
-        float diagonal = std::round(d * 0.7071f);
-        const SDL_FPoint around[8] = {{d, 0},         {-d, 0},        {0, d},         {0, -d},
-                                      {diagonal, diagonal}, {-diagonal, diagonal}, {diagonal, -diagonal}, {-diagonal, -diagonal}};
-        for (const SDL_FPoint& o : around) {
-          SDL_FRect at{dst.x + o.x, dst.y + o.y, dst.w, dst.h};
-          SDL_RenderCopyF(renderer, texture, nullptr, &at);
-        }
-      }
       Color c = piece.color;
       c.a *= alpha;
       TintText(texture, c);

@@ -307,36 +307,6 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
   }
 }
 
-// "HP" in white on a white 600x300 picture at (200, 200), edged in black or not.
-std::string OutlinedLevel(const char* outline) {
-  return std::string(R"({ "objects": [
-  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
-  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
-    { "name": "Label", "components": [
-      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -200], "size": [600, 300] },
-      { "class": "Image" }, { "class": "TextLabel", "text": "HP", "fontSize": 160, "bold": true)") +
-         outline + " } ] } ] } ] }";
-}
-
-TEST_F(PainterWorld, AnOutlinedLabelIsEdgedAllRoundInItsOutlineColour) {
-  int dark[2] = {0, 0};
-  for (int outlined : {0, 1}) {
-    lh::World fresh;
-    fresh.GetAssets().SetRoot(world.GetAssets().Root());
-    lh::LoadResult r = lh::LevelLoader::LoadText(
-        fresh, OutlinedLevel(outlined ? R"(, "outlineColor": "#000000", "outlineWidth": 3)" : ""), "outline.json");
-    ASSERT_TRUE(r) << r.error;
-    fresh.Step(1.0f / 60.0f);
-    lh::sdl::Picture picture = DrawFrame(fresh, nullptr);
-    ASSERT_EQ(picture.width, 1920);
-    for (int y = 200; y < 500; ++y)
-      for (int x = 200; x < 800; ++x) dark[outlined] += Dark(picture.At(x, y));
-  }
-  EXPECT_EQ(dark[0], 0) << "white on white, unedged";
-  // The letters' outline, three pixels on every side of two bold letters 160 pixels high.
-  EXPECT_GT(dark[1], 2000);
-}
-
 // A 900x100 slider at (100, 500) from the top left, half full, its track, fill and knob drawn
 // from pictures: a white rounded square tinted blue, red and green.
 constexpr const char* kSliderLevel = R"({ "objects": [
