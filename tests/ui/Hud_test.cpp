@@ -291,13 +291,15 @@ TEST_F(ShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack)
   ASSERT_TRUE(jump.startSuperJumpCooldown);
   std::vector<float> fills;
   Step();
-  int frames = StepUntil([&] {
-    if (jump.startSuperJumpCooldown) {
-      EXPECT_TRUE(track.ActiveSelf());
-      fills.push_back(ring.FillAmount());
-    }
-    return !jump.startSuperJumpCooldown;
-  }, 600);
+  int frames = StepUntil(
+      [&] {
+        if (jump.startSuperJumpCooldown) {
+          EXPECT_TRUE(track.ActiveSelf());
+          fills.push_back(ring.FillAmount());
+        }
+        return !jump.startSuperJumpCooldown;
+      },
+      600);
   ASSERT_LT(frames, 600);
   Step();
   ASSERT_GT(fills.size(), 10u);

@@ -1,11 +1,12 @@
 // The settings' sound switch as the game ships it: the half that holds is lit, the other plain,
 // whatever set the state (a press on either half, or the state set elsewhere).
+#include "ui/SoundSwitch.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
 #include "platform/Ui.h"
 #include "support/GameFixture.h"
-#include "ui/SoundSwitch.h"
 #include "ui/UIManager.h"
 
 namespace lhtest {

@@ -553,7 +553,7 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
 
 // The radius of the corners a control is drawn with: a nine-sliced picture's corner size (its
 // pictures are round to the edge of the corner), a slider's half height (its track and knob are
-// round), square otherwise.
+// round), none otherwise (the ring's distance from it still rounds the ring's own corners).
 float Painter::Impl::CornerOf(const SceneObject& control, const SDL_FRect& rect) const {
   float limit = std::min(rect.w, rect.h) * 0.5f;
   if (const Image* image = control.GetComponent<Image>();
@@ -562,7 +562,6 @@ float Painter::Impl::CornerOf(const SceneObject& control, const SDL_FRect& rect)
   if (const Slider* slider = control.GetComponent<Slider>(); slider && slider->IsLive()) return limit;
   return 0.0f;
 }
-
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;

@@ -99,8 +99,10 @@ void SmoothShapes::AddRoundedFrame(const SDL_FRect& rect, float radius, float wi
   struct Corner {
     float cx, cy, from;
   };
-  const Corner corners[4] = {{x1 - r, y0 + r, 0.0f}, {x1 - r, y1 - r, kTurn * 0.25f},
-                             {x0 + r, y1 - r, kTurn * 0.5f}, {x0 + r, y0 + r, kTurn * 0.75f}};
+  const Corner corners[4] = {{x1 - r, y0 + r, 0.0f},
+                             {x1 - r, y1 - r, kTurn * 0.25f},
+                             {x0 + r, y1 - r, kTurn * 0.5f},
+                             {x0 + r, y0 + r, kTurn * 0.75f}};
   std::vector<PathPoint>& path = path_;
   path.clear();
   for (const Corner& c : corners) {
