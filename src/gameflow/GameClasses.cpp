@@ -42,6 +42,7 @@
 #include "ui/PageTabs.h"
 #include "ui/ProgressBar.h"
 #include "ui/SliderBehaviour.h"
+#include "ui/SoundSwitch.h"
 #include "ui/SuperJumpButton.h"
 #include "ui/UIManager.h"
 #include "ui/UISounds.h"
@@ -126,6 +127,7 @@ void RegisterGameClasses() {
   r.Add<Rotate>("Rotate");
   r.Add<ShipMovement>("ShipMovement");
   r.Add<SliderBehaviour>("SliderBehaviour").Op("IncrementProgress", &SliderBehaviour::IncrementProgress);
+  r.Add<SoundSwitch>("SoundSwitch");
   r.Add<SuperJumpButton>("SuperJumpButton");
   r.Add<PageTabs>("PageTabs").Op("Show", &PageTabs::Show);
   r.Add<UISounds>("UISounds").Op("Click", &UISounds::Click);

@@ -61,6 +61,7 @@ void Image::Authored(Fields& f) {
   f("fillAmount", fillAmount_);
   f("preserveAspect", preserveAspect);
   f("sliceCorner", sliceCorner);
+  f("ringWidth", ringWidth);
   fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
 }
 

@@ -74,6 +74,10 @@ class Image : public Component {
   // and edges of this size that keep their shape however the rectangle stretches (rounded
   // panels and buttons). 0 stretches the whole picture.
   float sliceCorner = 0.0f;
+  // Reference pixels; above 0 a radial fill is drawn as a ring this thick along the inside of
+  // the rectangle, in the colour, with smooth edges and round ends (the sprite unused), in place
+  // of a pie.
+  float ringWidth = 0.0f;
 
   // How much of the picture shows, from 0 to 1 (for fill methods other than None).
   float FillAmount() const { return fillAmount_; }

@@ -206,32 +206,32 @@ void MainPlayer::BoughtItem(Item::ItemType itemType) {
   lh::Log::Info("Bought Item: " + lh::EnumName(itemType));
   using T = Item::ItemType;
   // The health tiers test the buyer and fill the registered player (the buyer itself in the game).
-  auto health = [this](int32_t below, int32_t add) {
-    if (maxHitPoints >= below) return;
+  auto health = [this](const HealthTier& tier) {
+    if (maxHitPoints >= tier.below) return;
     MainPlayer* player = GameManager::MainPlayer();
     if (!player) player = this;
-    player->maxHitPoints += add;
+    player->maxHitPoints += tier.add;
     player->hitPoints = maxHitPoints;
   };
   switch (itemType) {
-    case T::ExtraHealth_1: health(120, 20); break;
-    case T::ExtraHealth_2: health(160, 40); break;
-    case T::ExtraHealth_3: health(220, 60); break;
-    case T::ExtraHealth_4: health(300, 80); break;
-    case T::Invincibility_1: UIManager::SetMaxTime(4.0f); break;
-    case T::Invincibility_2: UIManager::SetMaxTime(5.0f); break;
-    case T::Invincibility_3: UIManager::SetMaxTime(6.0f); break;
-    case T::Invincibility_4: UIManager::SetMaxTime(7.0f); break;
+    case T::ExtraHealth_1: health(kHealthTiers[0]); break;
+    case T::ExtraHealth_2: health(kHealthTiers[1]); break;
+    case T::ExtraHealth_3: health(kHealthTiers[2]); break;
+    case T::ExtraHealth_4: health(kHealthTiers[3]); break;
+    case T::Invincibility_1: UIManager::SetMaxTime(kInvincibilitySeconds[0]); break;
+    case T::Invincibility_2: UIManager::SetMaxTime(kInvincibilitySeconds[1]); break;
+    case T::Invincibility_3: UIManager::SetMaxTime(kInvincibilitySeconds[2]); break;
+    case T::Invincibility_4: UIManager::SetMaxTime(kInvincibilitySeconds[3]); break;
     case T::SuperJumpCooldown_1:
     case T::SuperJumpCooldown_2:
     case T::SuperJumpCooldown_3:
     case T::SuperJumpCooldown_4:
       if (Jump* jump = GetComponent<Jump>()) jump->DecreaseJumpCooldown();
       break;
-    case T::ExtraMoney_1: SetExtraMoneyMultiplier(2); break;
-    case T::ExtraMoney_2: SetExtraMoneyMultiplier(3); break;
-    case T::ExtraMoney_3: SetExtraMoneyMultiplier(4); break;
-    case T::ExtraMoney_4: SetExtraMoneyMultiplier(5); break;
+    case T::ExtraMoney_1: SetExtraMoneyMultiplier(kMoneyMultipliers[0]); break;
+    case T::ExtraMoney_2: SetExtraMoneyMultiplier(kMoneyMultipliers[1]); break;
+    case T::ExtraMoney_3: SetExtraMoneyMultiplier(kMoneyMultipliers[2]); break;
+    case T::ExtraMoney_4: SetExtraMoneyMultiplier(kMoneyMultipliers[3]); break;
     default: break;
   }
 }

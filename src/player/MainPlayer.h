@@ -81,6 +81,15 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
   void SetHealth(int32_t inHealth) { hitPoints = inHealth; }
 
   // --- The shops' buyer ---
+  // What each upgrade tier gives, first tier first: BoughtItem applies these, and the shop's rows
+  // say them, so the two cannot disagree.
+  struct HealthTier {
+    int32_t below;  // a maximum at or above this gets nothing
+    int32_t add;    // hit points added to the maximum
+  };
+  static constexpr HealthTier kHealthTiers[4] = {{120, 20}, {160, 40}, {220, 60}, {300, 80}};
+  static constexpr int32_t kMoneyMultipliers[4] = {2, 3, 4, 5};              // the multiplier set
+  static constexpr float kInvincibilitySeconds[4] = {4.0f, 5.0f, 6.0f, 7.0f};  // the period set, seconds
   bool TypeSpendMoneyAmount(int32_t spendMoneyAmount) override;
   void BoughtItem(Item::ItemType itemType) override;
   void BoughtItem(Item::CustomItemType itemType) override;

@@ -1,5 +1,6 @@
 #include "shop/UI_Shop.h"
 
+#include <cstdio>
 #include <string>
 
 #include "gameflow/GameManager.h"
@@ -25,6 +26,9 @@ constexpr ItemType kShowsAfter[4][4] = {
     {ItemType::Invincibility_2, ItemType::Invincibility_3, ItemType::Invincibility_4, ItemType::Invincibility_4},
     {ItemType::SuperJumpCooldown_2, ItemType::SuperJumpCooldown_3, ItemType::SuperJumpCooldown_4,
      ItemType::SuperJumpCooldown_4}};
+
+// The tier (0 to 3) of an item within its family, whose first tier is `first`.
+int32_t TierOf(ItemType item, ItemType first) { return static_cast<int32_t>(item) - static_cast<int32_t>(first); }
 
 using shop_feedback::Child;
 using shop_feedback::ChildComponent;
@@ -94,6 +98,7 @@ void UI_Shop::OnStart() {
     if (auto* cost = ChildComponent<lh::RichTextLabel>(Row(row), "costText"))
       cost->text = std::to_string(Item::GetCost(firstTiers[row]));
   PlayerInventroy();
+  DescribeRows();
   Hide();
 }
 
@@ -203,6 +208,7 @@ void UI_Shop::Buy(int32_t row) {
     return;
   }
   SetParm(row, offer->mark, offer->shows);
+  DescribeRows();
   shop_feedback::Play(feedbackSource.Get(), boughtSound);
 }
 
@@ -231,6 +237,78 @@ void UI_Shop::OnFrame() {
   if (!ShopCustomer()) shopCustomer = GameManager::MainPlayer();  // opened without Show
   float dt = GetWorld().GetTime().Delta();
   for (int32_t row = 0; row < 4; ++row) ShowRow(row, dt);
+  DescribeRows();  // the values can change while the screen shows (a purchase, a save read)
+}
+
+void UI_Shop::DescribeRows() {
+  for (int32_t row = 0; row < 4; ++row) {
+    auto* label = RowMatches(row) ? ChildComponent<lh::TextLabel>(Row(row), "nextTier") : nullptr;
+    if (!label) continue;
+    char said[128];
+    DescribeNextTier(row, said);
+    if (label->text != said) label->text = said;  // no new string while nothing changes
+  }
+}
+
+// Each text is worked out from what the purchase does: the player's tier tables, and the jump
+// controller's step for the cooldown. The cooldown is the one the player owns, as the shop sells
+// it, never a run's shrunk one.
+void UI_Shop::DescribeNextTier(int32_t row, std::span<char> out) const {
+  constexpr const char* kTo = "\u2192";
+  std::optional<Offer> offer = OfferOf(row);
+  // Bought out, or (a hand-edited save) a value between the tiers that nothing is sold for.
+  const char* none = BoughtOut(row) ? "Fully upgraded: " : "No tier for sale: ";
+  out[0] = '\0';
+  switch (row) {
+    case kHealthRow: {
+      const MainPlayer* player = GameManager::MainPlayer();
+      if (!player) return;
+      int32_t hp = player->GetMaxHitPoints();
+      if (!offer) {
+        std::snprintf(out.data(), out.size(), "%s%d max HP", none, hp);
+        return;
+      }
+      const MainPlayer::HealthTier& tier = MainPlayer::kHealthTiers[TierOf(offer->buys, ItemType::ExtraHealth_1)];
+      int32_t after = hp < tier.below ? hp + tier.add : hp;
+      std::snprintf(out.data(), out.size(), "+%d max HP: %d %s %d", after - hp, hp, kTo, after);
+      return;
+    }
+    case kMoneyRow: {
+      int32_t multiplier = MainPlayer::extraMoneyMultiplier;
+      if (!offer) {
+        std::snprintf(out.data(), out.size(), "%senemies pay \u00d7%d", none, multiplier);
+        return;
+      }
+      int32_t after = MainPlayer::kMoneyMultipliers[TierOf(offer->buys, ItemType::ExtraMoney_1)];
+      std::snprintf(out.data(), out.size(), "Money enemies pay \u00d7%d %s \u00d7%d", multiplier, kTo, after);
+      return;
+    }
+    case kInvincibilityRow: {
+      float seconds = UIManager::maxTime;
+      if (!offer) {
+        std::snprintf(out.data(), out.size(), "%sshield lasts %g s", none, seconds);
+        return;
+      }
+      float after = MainPlayer::kInvincibilitySeconds[TierOf(offer->buys, ItemType::Invincibility_1)];
+      std::snprintf(out.data(), out.size(), "Shield lasts %g s %s %g s", seconds, kTo, after);
+      return;
+    }
+    case kSuperJumpRow: {
+      const Jump* jump = PlayerJump();
+      if (!jump) return;
+      float cooldown = jump->OwnedCooldown();
+      if (!offer) {
+        std::snprintf(out.data(), out.size(), "%scooldown %.2f s", none, cooldown);
+        return;
+      }
+      // Jump::DecreaseJumpCooldown takes one step of airTimeDecrease off, in single precision.
+      float after = cooldown - jump->airTimeDecrease;
+      std::snprintf(out.data(), out.size(), "Cooldown %.2f s %s %.2f s", cooldown, kTo, after);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void UI_Shop::ShowRow(int32_t row, float dt) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,8 +34,11 @@ class UI_Shop : public lh::Behaviour {
   lh::Ref<lh::Component> shopCustomer;
 
   // --- The looks of the rows (authored) ---
-  // Besides the children the rows need, a row may have "coin" (the picture by the price) and
-  // "boughtOut" (shown in place of the price once the family has all four tiers).
+  // Besides the children the rows need, a row may have "coin" (the picture by the price),
+  // "boughtOut" (shown in place of the price once the family has all four tiers) and "nextTier",
+  // a label the shop keeps saying what a press gives ("+20 max HP: 100 → 120"), or that the
+  // family is bought out. The names in "itemName" are the shop's keys, not words for a player:
+  // the rows hide them and show a title of their own.
   lh::Ref<lh::AudioChannel> feedbackSource;  // plays the two sounds below
   lh::SoundRef boughtSound;                  // a tier bought
   lh::SoundRef refusedSound;                 // a press that buys nothing: too dear, or nothing for sale
@@ -95,6 +99,10 @@ class UI_Shop : public lh::Behaviour {
   void Buy(int32_t row);
   void Refuse(int32_t row);
   void ShowRow(int32_t row, float dt);
+  // Writes each row's "nextTier" when what it should say has changed.
+  void DescribeRows();
+  // What the row's "nextTier" says now, from the tier a press buys and what buying it does.
+  void DescribeNextTier(int32_t row, std::span<char> out) const;
 
   std::array<PriceShake, 4> shakes_;  // one per row's "costText"
 };

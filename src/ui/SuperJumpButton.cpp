@@ -9,6 +9,7 @@
 void SuperJumpButton::Authored(lh::Fields& f) {
   f("jump", jump);
   f("cooldownFill", cooldownFill);
+  f("cooldownTrack", cooldownTrack);
   f("dimGroup", dimGroup);
   f("dimAlpha", dimAlpha);
 }
@@ -29,6 +30,9 @@ bool SuperJumpButton::WouldSuperJump(const Jump& j) {
 void SuperJumpButton::OnFrame() {
   const Jump* j = jump.Get();
   if (!j) return;
-  if (lh::Image* fill = cooldownFill.Get()) fill->SetFillAmount(CooldownLeft(*j));
+  float left = CooldownLeft(*j);
+  if (lh::Image* fill = cooldownFill.Get()) fill->SetFillAmount(left);
+  if (lh::SceneObject* track = cooldownTrack.Get(); track && track->ActiveSelf() != (left > 0.0f))
+    track->SetActive(left > 0.0f);  // only on a change: switching runs hooks
   if (lh::FadeGroup* group = dimGroup.Get()) group->SetAlpha(WouldSuperJump(*j) ? 1.0f : dimAlpha);
 }

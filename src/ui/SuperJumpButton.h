@@ -1,6 +1,7 @@
-// The HUD's super-jump button says when a super jump would work: its cooldown shows as a pie
-// that empties clockwise as the jump comes back, and the button dims while a press would do
-// nothing (cooling down, already too high for a two-lane rise, or the hero down).
+// The HUD's super-jump button says when a super jump would work: its cooldown shows as a ring
+// round the icon that empties anticlockwise back to twelve o'clock as the jump comes back, over
+// a faint whole ring, and the button dims while a press would do nothing (cooling down, already
+// too high for a two-lane rise, or the hero down).
 #pragma once
 
 #include "platform/Component.h"
@@ -13,6 +14,8 @@ class SuperJumpButton : public lh::Behaviour {
  public:
   lh::Ref<Jump> jump;               // the hero's jump controller
   lh::Ref<lh::Image> cooldownFill;  // a radial image: the share of the cooldown still to run
+  // Shown only while the cooldown runs: the whole ring, faint, that the fill empties along.
+  lh::Ref<lh::SceneObject> cooldownTrack;
   lh::Ref<lh::FadeGroup> dimGroup;  // over the whole button
   float dimAlpha = 0.4f;            // its alpha while a press would do nothing
 

@@ -3,9 +3,11 @@
 #include "shop/ShopFixture.h"
 
 #include <array>
+#include <cctype>
 #include <functional>
 #include <tuple>
 
+#include "platform/LevelLoader.h"
 #include "platform/Ui.h"
 #include "shop/UI_Shop.h"
 #include "ui/UIManager.h"
@@ -31,6 +33,7 @@ class Shop : public ShopTest {
       child("itemName").AddComponent<lh::RichTextLabel>().text = names[i];
       child("costText").AddComponent<lh::RichTextLabel>().text = "?";
       child("itemImage").AddComponent<lh::Image>();
+      child("nextTier").AddComponent<lh::TextLabel>();
       for (const char* mark : {"Teir1", "Teir2", "Teir3", "Teir4"}) child(mark).AddComponent<lh::Image>();
       shop->shopButtons.push_back(row.GetTransform());
     }
@@ -49,6 +52,9 @@ class Shop : public ShopTest {
   std::string Cost(int row) const { return Row(row).Find("costText")->Object().GetComponent<lh::RichTextLabel>()->text; }
   std::string Picture(int row) const {
     return NameOf(Row(row).Find("itemImage")->Object().GetComponent<lh::Image>()->sprite);
+  }
+  std::string NextTier(int row) const {
+    return Row(row).Find("nextTier")->Object().GetComponent<lh::TextLabel>()->text;
   }
   // The marks as "GG.." (green, not green).
   std::string Marks(int row) const {
@@ -120,6 +126,72 @@ TEST_F(Shop, EachFamilySellsItsFourTiersInOrderThenNothing) {
     EXPECT_EQ(f.value(), f.values[4]);
   }
   EXPECT_EQ(player->HitPoints(), 300);  // each health tier fills the hit points
+}
+
+// The numbers a text shows, in order ("+20 max HP: 100 → 120" gives 20, 100, 120).
+std::vector<double> NumbersIn(const std::string& text) {
+  std::vector<double> numbers;
+  for (size_t i = 0; i < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    size_t used = 0;
+    numbers.push_back(std::stod(text.substr(i), &used));
+    i += used;
+  }
+  return numbers;
+}
+
+// Whether a text reads as words: a capital, then lower-case words one space apart.
+bool ReadsAsWords(const std::string& text) {
+  if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0]))) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    bool space = text[i] == ' ';
+    if (space ? (text[i - 1] == ' ' || i + 1 == text.size()) : !std::islower(static_cast<unsigned char>(text[i])))
+      return false;
+  }
+  return true;
+}
+
+// What a row says its next tier gives is what buying it then does: the value before and after,
+// read back from the player once bought; and once bought out, that it is, with the value reached.
+TEST_F(Shop, EachRowSaysWhatItsNextTierGivesAndBuyingItGivesExactlyThat) {
+  Open();
+  jump->superJumpCooldown = 0.9f;  // a run's shrinks: the shop sells the cooldown owned, 1.3
+  struct Family {
+    Buy buy;
+    int row;
+    std::function<double()> value;
+    double precision;  // what the text rounds to
+    const char* boughtOut;
+  };
+  const Family families[] = {
+      {&UI_Shop::BuyHealth, 0, [&] { return player->GetMaxHitPoints(); }, 0.0, "Fully upgraded: 300 max HP"},
+      {&UI_Shop::BuyExtraMoney, 1, [] { return MainPlayer::extraMoneyMultiplier; }, 0.0,
+       "Fully upgraded: enemies pay \u00d75"},
+      {&UI_Shop::ButInvincibility, 2, [] { return UIManager::maxTime; }, 0.0, "Fully upgraded: shield lasts 7 s"},
+      {&UI_Shop::ButSuperJumpCooldown, 3, [&] { return jump->OwnedCooldown(); }, 0.005,
+       "Fully upgraded: cooldown 1.10 s"},
+  };
+  for (const Family& f : families) {
+    for (int tier = 0; tier < 4; ++tier) {
+      std::string said = NextTier(f.row);
+      SCOPED_TRACE(said);
+      std::vector<double> n = NumbersIn(said);
+      ASSERT_GE(n.size(), 2u);
+      double before = n[n.size() - 2], after = n.back();
+      EXPECT_NEAR(before, f.value(), f.precision) << "the row's value now, tier " << tier;
+      if (f.row == 0) {
+        EXPECT_EQ(n[0], after - before) << "the hit points added";
+      }
+      MainPlayer::cash = 100000;
+      std::invoke(f.buy, shop);
+      EXPECT_NEAR(f.value(), after, f.precision) << "what buying gave, tier " << tier;
+    }
+    Step();
+    EXPECT_EQ(NextTier(f.row), f.boughtOut);
+  }
 }
 
 TEST_F(Shop, ABuyerShortOfThePriceGetsNothingAndPaysNothing) {
@@ -261,6 +333,66 @@ TEST_F(Shop, ASaveWithTwoHealthTiersLeftBuysTheLastForItsPriceAndThenNothing) {
   shop->BuyHealth();
   EXPECT_EQ(MainPlayer::cash, 109456);
   EXPECT_TRUE(log.Contains("Bought Item: ExtraHealth_4"));
+}
+
+// The shop as the game ships it, over a save with some tiers bought and one family bought out.
+class ShippedShop : public ShopTest {
+ protected:
+  ShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  void Open() {
+    Save([](PlayerData& d) {
+      d.money = 100000;
+      d.maxHitPoints = 220;
+      d.extraMoneyMultiplier = 5;
+    });
+    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    ASSERT_TRUE(r.ok) << r.error;
+    Step();
+    Press("MainMenu/Shop");
+  }
+  // The component of the object at `path` under the canvas, or null.
+  template <class T>
+  T* Part(const std::string& path) {
+    lh::Transform* t = world.Find("Canvas")->GetTransform().Find(path);
+    return t ? t->Object().GetComponent<T>() : nullptr;
+  }
+  template <class T>
+  T* RowPart(int row, const char* part) {
+    return Part<T>("Shop/container/Row" + std::to_string(row) + "/" + part);
+  }
+  void Press(const std::string& path) {
+    if (auto* button = Part<lh::Button>(path)) button->Click();
+    Step();
+  }
+  std::string Said(int row) {
+    auto* label = RowPart<lh::TextLabel>(row, "nextTier");
+    return label ? label->text : "(no nextTier)";
+  }
+};
+
+TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
+  Open();
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    auto* key = RowPart<lh::RichTextLabel>(row, "itemName");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->text, UI_Shop::kRowNames[row]);
+    EXPECT_FALSE(key->Object().ActiveInHierarchy()) << "the shop's key is not for the player";
+    auto* title = RowPart<lh::TextLabel>(row, "title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->Object().ActiveInHierarchy());
+    EXPECT_TRUE(ReadsAsWords(title->text)) << title->text;
+  }
+  EXPECT_EQ(Said(0), "+80 max HP: 220 \u2192 300");
+  EXPECT_EQ(Said(1), "Fully upgraded: enemies pay \u00d75");
+
+  // Every row still sells: the shop matched it by its name.
+  for (int row = 0; row < 4; ++row) Press("Shop/container/Row" + std::to_string(row));
+  EXPECT_EQ(GameManager::MainPlayer()->GetMaxHitPoints(), 300);
+  EXPECT_EQ(UIManager::maxTime, 4.0f);
+  EXPECT_FLOAT_EQ(GameManager::MainPlayer()->GetComponent<Jump>()->OwnedCooldown(), 1.25f);
+  EXPECT_EQ(MainPlayer::cash, 100000 - 14000 - 10000 - 1000);
+  EXPECT_EQ(Said(0), "Fully upgraded: 300 max HP");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The HUD rewrite of every frame: the sound captions, the run time, score, hit points, rank,
 // cash, high score, the invincibility labels and clock, and the lives icons; then the hit
 // points bar, the lives panel, "Get ready!", and the end screen's "New best!" and cash earned.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ui/UiLevel.h"
 
 #include "combat/InteractiveBody.h"
+#include "platform/LevelLoader.h"
+#include "player/Jump.h"
 
 namespace lhtest {
 namespace {
@@ -213,6 +217,96 @@ TEST(FormatTimeToString, ShowsAtLeastThreeDigitsAndLongRunsInFull) {
   for (Case c : {Case{0, "000"}, Case{7, "007"}, Case{9, "009"}, Case{10, "010"}, Case{42, "042"}, Case{99, "099"},
                  Case{100, "100"}, Case{999, "999"}, Case{1000, "1000"}, Case{5000, "5000"}})
     EXPECT_EQ(UIManager::FormatTimeToString(c.time), c.text) << c.time;
+}
+
+// The contrast of two colours as a reader sees it: 1 (none) to 21 (black on white).
+double Contrast(const lh::Color& a, const lh::Color& b) {
+  auto luminance = [](const lh::Color& c) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The HUD as the game ships it.
+class ShippedHud : public GameTest {
+ protected:
+  ShippedHud() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+};
+
+// A white cloud passing behind a panel must not wash its numbers out, while the panel stays
+// see-through.
+TEST_F(ShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
+  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  lh::Transform& hud = *world.Find("Canvas")->GetTransform().Find("HUD");
+  struct Panel {
+    const char* backing;
+    std::vector<const char*> labels;  // what is written on it
+  };
+  const Panel panels[] = {
+      {"ScorePanel", {"ScorePanel/Score", "ScorePanel/TimeCaption", "ScorePanel/Time"}},
+      {"Health/Backing", {"Health/Label", "Health/Value", "Health/Max"}},
+      {"Cash/Backing", {"Cash/Value", "Best/Label", "Best/Value"}},
+  };
+  const lh::Color cloud(1.0f, 1.0f, 1.0f, 1.0f);
+  for (const Panel& p : panels) {
+    SCOPED_TRACE(p.backing);
+    lh::Transform* backing = hud.Find(p.backing);
+    ASSERT_NE(backing, nullptr);
+    lh::Color panel = backing->Object().GetComponent<lh::Image>()->color;
+    EXPECT_LE(panel.a, 0.85f) << "see-through, not a block";
+    lh::Color seen = panel * panel.a + cloud * (1.0f - panel.a);
+    for (const char* path : p.labels) {
+      lh::Transform* label = hud.Find(path);
+      ASSERT_NE(label, nullptr) << path;
+      // Four and a half to one: what text needs to be read with ease.
+      EXPECT_GE(Contrast(label->Object().GetComponent<lh::TextLabel>()->color, seen), 4.5) << path;
+    }
+  }
+}
+
+// The super-jump button's cooldown as shipped: a see-through ring (not a pie) that empties as
+// the jump comes back, over a faint whole ring shown only while it runs.
+TEST_F(ShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack) {
+  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  lh::Transform& canvas = world.Find("Canvas")->GetTransform();
+  lh::Transform* cooldown = canvas.Find("HUD/SuperJump/Cooldown");
+  lh::Transform* shade = canvas.Find("HUD/SuperJump/CooldownTrack");
+  ASSERT_TRUE(cooldown && shade) << "the ring and its track";
+  auto& ring = *cooldown->Object().GetComponent<lh::Image>();
+  lh::SceneObject& track = shade->Object();
+  EXPECT_EQ(ring.fillMethod, lh::FillMethod::Radial);
+  EXPECT_GT(ring.ringWidth, 0.0f);
+  EXPECT_LT(ring.color.a, 1.0f);
+  Step();
+  canvas.Find("MainMenu/Play")->Object().GetComponent<lh::Button>()->Click();
+  Step(200);  // past "Get ready!", the hero on the ground
+  Jump& jump = *GameManager::MainPlayer()->GetComponent<Jump>();
+  ASSERT_FALSE(jump.startSuperJumpCooldown);
+  EXPECT_FALSE(track.ActiveSelf());
+  canvas.Find("HUD/SuperJump")->Object().GetComponent<lh::Button>()->Click();
+  ASSERT_TRUE(jump.startSuperJumpCooldown);
+  std::vector<float> fills;
+  Step();
+  int frames = StepUntil(
+      [&] {
+        if (jump.startSuperJumpCooldown) {
+          EXPECT_TRUE(track.ActiveSelf());
+          fills.push_back(ring.FillAmount());
+        }
+        return !jump.startSuperJumpCooldown;
+      },
+      600);
+  ASSERT_LT(frames, 600);
+  Step();
+  ASSERT_GT(fills.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(fills.rbegin(), fills.rend())) << "it only ever empties";
+  EXPECT_GT(fills[0], 0.9f);
+  EXPECT_FLOAT_EQ(ring.FillAmount(), 0.0f);
+  EXPECT_FALSE(track.ActiveSelf()) << "ready: no ring at all";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/RichText.h"
+#include "platform/sdl/SmoothShapes.h"
 #include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/Textures.h"
 
@@ -31,6 +32,8 @@ void FillRect(SDL_Renderer* r, const SDL_FRect& rect, const Color& c) {
   SDL_SetRenderDrawColor(r, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
   SDL_RenderFillRectF(r, &rect);
 }
+
+SDL_Color ToSdl(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 SDL_Vertex Vertex(float x, float y, const Color& c, float u = 0, float v = 0) {
   return SDL_Vertex{{x, y}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {u, v}};
@@ -124,6 +127,7 @@ struct Painter::Impl {
   };
   std::vector<Item> items;
   std::vector<SDL_Vertex> vertices;
+  SmoothShapes shapes;  // the focus ring and ring fills, with their buffers kept
 
   // A repeating (or quarter-turned) picture is planned front to back before anything is drawn:
   // rows that pictures in front cover with opaque pixels across the whole view are left out
@@ -164,8 +168,10 @@ struct Painter::Impl {
   void DrawUi(const UiLayout& layout);
   void DrawImage(const Image& image, const SDL_FRect& rect, Color color);
   void DrawSliced(const Image& image, const SDL_FRect& rect, Color color);
+  void DrawRing(const Image& image, const SDL_FRect& rect, Color color);
   void DrawSlider(const Slider& slider, const SDL_FRect& rect, float alpha);
   void DrawText(const TextLabel& label, const SDL_FRect& rect, float alpha, bool rich);
+  float CornerOf(const SceneObject& control, const SDL_FRect& rect) const;
 };
 
 Painter::Painter(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
@@ -534,23 +540,34 @@ void Painter::Impl::DrawUi(const UiLayout& layout) {
     if (const TextLabel* label = o.GetComponent<TextLabel>(); label && label->IsLive())
       DrawText(*label, rect, node.alpha, dynamic_cast<const RichTextLabel*>(label) != nullptr);
   }
-  // The focus ring: a bright frame just outside the focused button, over everything on it.
+  // The focus ring: a bright frame just outside the focused control, over everything on it,
+  // its corners following the control's own.
   if (const UiNode* node = focused ? layout.NodeOf(*focused) : nullptr; node && node->alpha > 0.0f) {
     SDL_FRect r = ToScreen(node->box);
-    float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui);
-    r = {r.x - gap - w, r.y - gap - w, r.w + 2 * (gap + w), r.h + 2 * (gap + w)};
-    Color c(1.0f, 0.93f, 0.45f, node->alpha);
-    FillRect(renderer, {r.x, r.y, r.w, w}, c);
-    FillRect(renderer, {r.x, r.y + r.h - w, r.w, w}, c);
-    FillRect(renderer, {r.x, r.y + w, w, r.h - 2 * w}, c);
-    FillRect(renderer, {r.x + r.w - w, r.y + w, w, r.h - 2 * w}, c);
+    float gap = 8.0f * ui, w = std::max(2.0f, 7.0f * ui), out = gap + w * 0.5f;
+    SDL_FRect middle{r.x - out, r.y - out, r.w + 2.0f * out, r.h + 2.0f * out};
+    shapes.AddRoundedFrame(middle, CornerOf(*focused, r) + out, w, ToSdl(Color(1.0f, 0.93f, 0.45f, node->alpha)));
+    shapes.Draw(renderer);
   }
+}
+
+// The radius of the corners a control is drawn with: a nine-sliced picture's corner size (its
+// pictures are round to the edge of the corner), a slider's half height (its track and knob are
+// round), none otherwise (the ring's distance from it still rounds the ring's own corners).
+float Painter::Impl::CornerOf(const SceneObject& control, const SDL_FRect& rect) const {
+  float limit = std::min(rect.w, rect.h) * 0.5f;
+  if (const Image* image = control.GetComponent<Image>();
+      image && image->IsLive() && image->sprite && image->sliceCorner > 0.0f)
+    return std::min(image->sliceCorner * ui, limit);
+  if (const Slider* slider = control.GetComponent<Slider>(); slider && slider->IsLive()) return limit;
+  return 0.0f;
 }
 
 void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color color) {
   if (color.a <= 0.0f || rect.w < 0.5f || rect.h < 0.5f) return;
   if (image.sliceCorner > 0.0f && image.sprite && image.fillMethod == FillMethod::None)
     return DrawSliced(image, rect, color);
+  if (image.fillMethod == FillMethod::Radial && image.ringWidth > 0.0f) return DrawRing(image, rect, color);
   SDL_FRect dst = rect;
   if (image.sprite && image.preserveAspect) {
     float tw = 0, th = 0;
@@ -608,6 +625,16 @@ void Painter::Impl::DrawImage(const Image& image, const SDL_FRect& rect, Color c
     return;
   }
   SDL_RenderCopyF(renderer, Tint(texture, color), clipped ? &src : nullptr, &dst);
+}
+
+void Painter::Impl::DrawRing(const Image& image, const SDL_FRect& rect, Color color) {
+  // From twelve o'clock, clockwise, along the inside of the rectangle's largest square.
+  float side = std::min(rect.w, rect.h);
+  float width = std::min(image.ringWidth * ui, side * 0.5f), fill = image.FillAmount();
+  if (fill <= 0.0f) return;
+  shapes.AddArc({rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, (side - width) * 0.5f, width, 0.0f,
+                fill * 2.0f * float(M_PI), ToSdl(color));
+  shapes.Draw(renderer);
 }
 
 void Painter::Impl::DrawSliced(const Image& image, const SDL_FRect& rect, Color color) {

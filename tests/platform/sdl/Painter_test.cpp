@@ -1,9 +1,11 @@
 // The backend's drawing of UI pictures and scrolling backgrounds, checked pixel by pixel in an off-screen frame.
 #include <SDL.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/LevelLoader.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/UiLayout.h"
 #include "platform/sdl/Desktop.h"
@@ -184,6 +186,125 @@ TEST_F(PainterWorld, ARadialFillIsAPieFromTwelveClockwiseAndTheFocusedButtonHasA
   world.Find("Canvas")->GetTransform().Find("Menu")->Object().SetActive(false);
   world.Step(1.0f / 60.0f);
   CheckProbes(DrawFrame(world, nullptr), {{"no ring once the screen has gone", 989, 250, Dark}});
+}
+
+// A half-white 400x400 ring fill a quarter full at (200, 200) from the top left, 40 pixels thick.
+constexpr const char* kRingLevel = R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Ring", "components": [
+      { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -200], "size": [400, 400] },
+      { "class": "Image", "color": [1, 1, 1, 0.5], "fillMethod": "Radial", "fillAmount": 0.25, "ringWidth": 40 } ] } ] } ] })";
+
+bool HalfWhite(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 128) < 6 && std::abs(p.g - 128) < 6; }
+
+TEST_F(PainterWorld, ARingFillIsASmoothSeeThroughArcFromTwelveClockwise) {
+  Load(kRingLevel);
+  lh::sdl::Picture picture = DrawFrame(world, nullptr);
+  // Its middle line is 180 pixels from the centre (400, 400); at 45 degrees that is (527, 273).
+  CheckProbes(picture, {
+      {"on the arc, blended with what is behind", 527, 273, HalfWhite},
+      {"the middle is open: a ring, no pie", 400, 400, Dark},
+      {"inside the ring, on the arc's side", 460, 340, Dark},
+      {"not past three o'clock", 527, 527, Dark},
+      {"not before twelve", 273, 273, Dark},
+      {"its start is round, reaching back past twelve", 390, 220, HalfWhite},
+  });
+  // Its curved edges pass through shades between the background and the arc, never a step
+  // straight from one to the other: about a pixel of shade along each edge.
+  int shades = 0;
+  for (int y = 220; y < 320; ++y)
+    for (int x = 480; x < 580; ++x) {
+      int r = picture.At(x, y).r;
+      shades += r > 15 && r < 113;
+    }
+  EXPECT_GT(shades, 100) << "the inner and outer edges are smoothed";
+
+  // Where the arc meets its round ends it is whole: no pinholes, whatever the slant of the end
+  // (these two once had them on the software renderer).
+  auto* ring = world.Find("Canvas")->GetTransform().Find("Ring")->Object().GetComponent<lh::Image>();
+  for (float fill : {0.4f, 0.65f}) {
+    ring->SetFillAmount(fill);
+    lh::sdl::Picture frame = DrawFrame(world, nullptr);
+    int holes = 0;
+    for (float angle : {0.0f, fill * 6.2831853f}) {
+      float ex = 400.0f + std::sin(angle) * 180.0f, ey = 400.0f - std::cos(angle) * 180.0f;
+      for (int y = int(ey) - 20; y <= int(ey) + 20; ++y)
+        for (int x = int(ex) - 20; x <= int(ex) + 20; ++x)
+          if (std::hypot(x + 0.5f - ex, y + 0.5f - ey) < 18.0f) holes += frame.At(x, y).r < 100;
+    }
+    EXPECT_EQ(holes, 0) << "filled " << fill;
+  }
+}
+
+// A focusable control, alone on its screen so that it has the focus (positions from the top left).
+std::string FocusLevel(const std::string& control) {
+  return R"({ "objects": [
+  { "name": "Camera", "components": [ { "class": "Camera", "background": "#000000" } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Menu", "components": [ { "class": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
+                                      { "class": "FocusScope" } ], "children": [ )" +
+         control + " ] } ] } ] }";
+}
+
+TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
+  struct Case {
+    const char* what;
+    std::string control;
+    std::initializer_list<Probe> probes;
+    struct Middle {
+      int left, top, right, bottom, corner;  // the ring's middle line, in whole pixels
+    } middle;
+  };
+  // The ring's middle line runs 11.5 pixels outside the control, 7 pixels thick.
+  const Case cases[] = {
+      {"a round-cornered button",
+       R"({ "name": "Ok", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [1000, -600], "size": [400, 200] },
+           { "class": "Image", "sprite": "sprites/rounded.svg", "sliceCorner": 48, "color": "#000000" }, { "class": "Button" } ] })",
+       {{"above the middle of its top edge", 1200, 588, Ring},
+        {"left of the middle of its left edge", 988, 700, Ring},
+        // About the corner's centre (1048, 648), 59.5 pixels out at 45 degrees.
+        {"round the corner", 1005, 605, Ring},
+        {"not in the square corner beyond", 988, 588, Dark}},
+       {988, 588, 1411, 811, 60}},
+      {"a slider, round at both ends",
+       R"({ "name": "Volume", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -700], "size": [600, 80] },
+           { "class": "Slider", "value": 0, "trackColor": "#000000", "fillColor": "#000000", "handleColor": "#000000" } ] })",
+       {{"left of its middle", 188, 740, Ring},
+        {"above its middle", 500, 688, Ring},
+        // About the end's centre (240, 740), 51.5 pixels out at 45 degrees.
+        {"round the end", 203, 703, Ring},
+        {"not in the square corner beyond", 188, 688, Dark}},
+       {188, 688, 811, 791, 52}},
+      // Where SDL's software renderer once filled a straight side a pixel short of its corner.
+      {"a skin card",
+       R"({ "name": "Card", "components": [
+           { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "position": [200, -600], "size": [272, 276] },
+           { "class": "Image", "sprite": "sprites/rounded.svg", "sliceCorner": 36, "color": "#000000" }, { "class": "Button" } ] })",
+       {{"not in the square corner beyond", 188, 588, Dark}},
+       {188, 588, 483, 887, 48}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lh::World fresh;
+    fresh.GetAssets().SetRoot(world.GetAssets().Root());
+    lh::LoadResult r = lh::LevelLoader::LoadText(fresh, FocusLevel(c.control), "focus.json");
+    ASSERT_TRUE(r) << r.error;
+    fresh.Step(1.0f / 60.0f);
+    fresh.Step(1.0f / 60.0f);  // the screen's first control takes the focus
+    lh::sdl::Picture picture = DrawFrame(fresh, nullptr);
+    CheckProbes(picture, c.probes);
+    // Whole all round: no pinhole where a straight side meets a corner.
+    const auto& m = c.middle;
+    int holes = 0;
+    for (int x = m.left + m.corner; x <= m.right - m.corner; ++x)
+      holes += !Ring(picture.At(x, m.top)) + !Ring(picture.At(x, m.bottom));
+    for (int y = m.top + m.corner; y <= m.bottom - m.corner; ++y)
+      holes += !Ring(picture.At(m.left, y)) + !Ring(picture.At(m.right, y));
+    EXPECT_EQ(holes, 0);
+  }
 }
 
 // A 900x100 slider at (100, 500) from the top left, half full, its track, fill and knob drawn
