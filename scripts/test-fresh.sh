@@ -3,8 +3,8 @@
 # README alone. Bootstraps a minimal Debian 12 (debootstrap's minbase) into a temporary
 # directory beside the build, makes a normal user who may use sudo, and as that user runs the
 # README's first lines (the packages to install by hand, the clone: of this repository's
-# current commit), then `make test`, `make package` and a short `make play` under Xvfb.
-# Prints each phase's time. Whatever happens, everything it mounted is unmounted and the
+# current commit), then `make test`, `make package` and a short `make play` under Xvfb, each
+# whatever the one before did. Prints each phase's time and result; fails if any failed. Whatever happens, everything it mounted is unmounted and the
 # directory removed: the chroot lives in a mount and PID namespace of its own, which ends
 # with the run.
 #
@@ -49,10 +49,10 @@ inside() {
     phase_start=$(date +%s)
     say "--- $phase"
   }
-  end() {
-    local took=$(($(date +%s) - phase_start))
-    echo "$phase $took" >>"$times"
-    say "--- $phase: $took s"
+  end() {  # end [RESULT]
+    local took=$(($(date +%s) - phase_start)) result=${1:-ok}
+    echo "$phase|$took|$result" >>"$times"
+    say "--- $phase: $took s, $result"
   }
   # A command as the user, in a login shell as on a fresh login; its output masked.
   as_user() {
@@ -119,30 +119,34 @@ inside() {
   as_user "$(cat "$work/clone-line")" || die "the README's clone line failed"
   end
 
-  local dir
+  # The three targets each run whatever the one before did, so that one run shows every fault.
+  local dir failed=0
   dir=$(cat "$work/clone-dir")
-  begin "make test"
-  as_user "cd $dir && JOBS=$jobs make test" || die "make test failed on a fresh Debian 12"
-  end
-
-  begin "make package"
-  as_user "cd $dir && JOBS=$jobs make package" || die "make package failed on a fresh Debian 12"
-  end
-
+  check() {  # check NAME COMMAND
+    begin "$1"
+    if as_user "$2"; then end ok; else end FAILED; failed=1; fi
+  }
+  check "make test" "cd $dir && JOBS=$jobs make test"
+  check "make package" "cd $dir && JOBS=$jobs make package"
+  # A few seconds of the game in a window under Xvfb: the main menu must come up, and is shot.
+  local report=$root/home/$user/play.json
   begin "make play"
-  # A few seconds of the game in a window under Xvfb: the menu must come up and be shot.
-  as_user "cd $dir && xvfb-run -a -s '-screen 0 1280x720x24' make play \
-      ARGS='--frames 180 --screenshot /home/$user/play.png --state-out /home/$user/play.json'" ||
-    die "make play failed on a fresh Debian 12"
-  grep -q '"screens": *\[ *"MainMenu" *\]' "$root/home/$user/play.json" ||
-    die "make play did not show the main menu: $(cat "$root/home/$user/play.json" 2>/dev/null)"
-  cp "$root/home/$user/play.png" "$work/play.png"
-  end
+  if as_user "cd $dir && xvfb-run -a -s '-screen 0 1280x720x24' make play \
+      ARGS='--frames 180 --screenshot /home/$user/play.png --state-out /home/$user/play.json'" &&
+    tr -d ' \n' <"$report" | grep -q '"screens":\["MainMenu"\]'; then
+    end ok
+  else
+    [ -f "$report" ] && say "the game's report: $(tr -d '\n' <"$report" | head -c 400)"
+    end FAILED
+    failed=1
+  fi
+  [ -f "$root/home/$user/play.png" ] && cp "$root/home/$user/play.png" "$work/play.png"
+  return "$failed"
 }
 
 if [ "${1:-}" = --inside ]; then
   shift
-  inside "$@"
+  inside "$@"  # a failed phase fails the run (set -e)
   exit 0
 fi
 
@@ -200,7 +204,7 @@ if [ -f "$work/play.png" ]; then
   say "the play phase's screenshot: $shot"
 fi
 say "phase times (s):"
-[ -f "$work/times" ] && awk '{ t = $NF; $NF = ""; printf "  %-14s %5d\n", $0, t }' "$work/times"
+[ -f "$work/times" ] && awk -F'|' '{ printf "  %-14s %5d  %s\n", $1, $2, $3 }' "$work/times"
 printf '  %-14s %5d\n' total "$total"
 [ "$status" -eq 0 ] || die "FAILED (exit status $status)"
 say "passed"

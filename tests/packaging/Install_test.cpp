@@ -73,6 +73,7 @@ std::pair<int, int> PngSize(const fs::path& path) {
 TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   const fs::path p = Prefix();
   // The game alone, where Debian puts games: no tests, benchmarks or tools, nothing in bin/.
+  ASSERT_TRUE(fs::is_directory(p / "games"));
   std::vector<std::string> programs;
   for (const auto& entry : fs::directory_iterator(p / "games")) programs.push_back(entry.path().filename().string());
   EXPECT_EQ(programs, std::vector<std::string>{"lanehop"});
