@@ -27,15 +27,16 @@ mask() { sed -u -E 's#[a-z][a-z0-9+.-]*://[^ ]*#<archive>#g'; }
 readonly suite=bookworm user=player
 
 # --- Inside: the namespace that owns every mount ---------------------------------------------
+mounted=()  # in the order made; unmounted in reverse when the inside ends, however it ends
+unmount_all() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  mounted=()
+}
+
 inside() {
   local work=$1 jobs=$2 variant=$3 times=$1/times
   local root=$work/root
-  local mounted=()
-  unmount_all() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-    mounted=()
-  }
   trap unmount_all EXIT
   mount_at() {  # mount_at TARGET mount-arguments...
     local target=$1
