@@ -196,8 +196,13 @@ say "Debian 12 ($variant) in $work, as user $user, commit $(git rev-parse --shor
 
 started=$(date +%s)
 status=0
-unshare --mount --pid --fork --kill-child --propagation private "$repo/scripts/test-fresh.sh" --inside "$work" "$jobs" "$variant" ||
-  status=$?
+# Stopped (Ctrl+C, kill), the run takes the namespace down with it: unshare passes its own end
+# on to the namespace's first process, and the namespace's end ends every process inside.
+unshare --mount --pid --fork --kill-child --propagation private "$repo/scripts/test-fresh.sh" --inside "$work" "$jobs" "$variant" &
+inner=$!
+trap 'kill -KILL "$inner" 2>/dev/null; wait "$inner" || true; say "stopped"; exit 130' INT TERM HUP
+wait "$inner" || status=$?
+trap - INT TERM HUP
 total=$(($(date +%s) - started))
 if [ -f "$work/play.png" ]; then
   mkdir -p "$(dirname "$shot")"
