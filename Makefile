@@ -97,7 +97,7 @@ package: build
 
 # The two commands on a freshly installed Debian 12, as the README tells a new user: a minimal
 # Debian 12 bootstrapped into a temporary directory, a normal user with sudo, then make test,
-# make package and a short make play under Xvfb (about 15 minutes on 2 cores; needs root or
+# make package and a short make play under Xvfb (about 12 minutes on 2 cores; needs root or
 # sudo). Not part of `make test`: run it after any change to the setup, the build or packaging.
 test-fresh:
 	@JOBS=$(JOBS) ./scripts/test-fresh.sh

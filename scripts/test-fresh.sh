@@ -4,9 +4,9 @@
 # directory beside the build, makes a normal user who may use sudo, and as that user runs the
 # README's first lines (the packages to install by hand, the clone: of this repository's
 # current commit), then `make test`, `make package` and a short `make play` under Xvfb, each
-# whatever the one before did. Prints each phase's time and result; fails if any failed. Whatever happens, everything it mounted is unmounted and the
-# directory removed: the chroot lives in a mount and PID namespace of its own, which ends
-# with the run.
+# whatever the one before did. Prints each phase's time and result; fails if any failed.
+# Passed, failed or stopped, everything it mounted is unmounted and the directory removed: the
+# chroot lives in a mount and PID namespace of its own, which ends with the run.
 #
 #   JOBS=N                  parallel jobs of the builds inside (default: all cores)
 #   FRESH_VARIANT=minbase   debootstrap's variant (minbase or the default, "default")
