@@ -7,7 +7,7 @@ ASAN      ?= build-asan
 CMAKE_ARGS ?=
 BENCH_FILTER ?= .
 
-.PHONY: all setup build play test unit asan bench bench-desktop fuzz clean soak dodge package balance
+.PHONY: all setup build play test unit asan bench bench-desktop fuzz clean soak dodge package balance test-fresh
 
 all: build
 
@@ -83,9 +83,24 @@ SOAK_KILLS ?= 500
 soak: build
 	@./$(BUILD)/tests/lanehop_save_soak --kills $(SOAK_KILLS) --dir $(BUILD)/soak
 
-# The Debian package of the game: build/lanehop_<version>_amd64.deb (`sudo apt install ./build/lanehop_*.deb`).
+# The Debian package of the game: build/lanehop_<version>_amd64.deb (`sudo apt install ./build/lanehop_*.deb`),
+# made only when lintian finds no error and no warning in it (its infos are shown too).
 package: build
+	@./scripts/setup.sh package
 	@cd $(BUILD) && cpack
+	@deb=$(BUILD)/lanehop_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb; \
+		echo "lintian: checking $$deb"; \
+		status=0; out=$$(lintian --pedantic --display-info --fail-on error,warning "$$deb" 2>&1) || status=$$?; \
+		echo "$$out" | grep -v -e '^running with root privileges' -e '^$$' || true; \
+		if [ $$status -ne 0 ]; then echo "lintian: errors or warnings in $$deb (above): not a package Debian would take" >&2; exit 1; fi; \
+		echo "lintian: no errors, no warnings"
+
+# The two commands on a freshly installed Debian 12, as the README tells a new user: a minimal
+# Debian 12 bootstrapped into a temporary directory, a normal user with sudo, then make test,
+# make package and a short make play under Xvfb (about 12 minutes on 2 cores; needs root or
+# sudo). Not part of `make test`: run it after any change to the setup, the build or packaging.
+test-fresh:
+	@JOBS=$(JOBS) ./scripts/test-fresh.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-release build-fuzz $(WEB_BUILD)

@@ -11,7 +11,7 @@
 #define LH_DEFAULT_ASSETS "assets"
 #endif
 #ifndef LH_INSTALLED_ASSETS
-#define LH_INSTALLED_ASSETS "../share/lanehop"
+#define LH_INSTALLED_ASSETS "../share/games/lanehop"
 #endif
 
 namespace lh::app {

@@ -21,7 +21,8 @@ struct AssetLookup {
 AssetLookup FindAssetRoot(const std::string& given, const std::vector<std::string>& places);
 
 // The places an installed or a developer build looks, in order: `<dir of the executable>/
-// ../share/lanehop`, then the source tree's assets/.
+// ../share/games/lanehop` (P/games/lanehop finds P/share/games/lanehop, as Debian lays out its
+// games), then the source tree's assets/.
 std::vector<std::string> AssetPlaces();
 
 // The game's assets for these options; logs where they were found.

@@ -225,7 +225,7 @@ int Game::Setup() {
   std::string error;
   desktop_ = sdl::Desktop::Open(windowOptions, assets_, &error);
   if (!desktop_) {
-    Stop(Concat("Cannot open the game window: ", error, " (try --headless)"));
+    Stop(error);
     Fail(1);
     return 1;
   }

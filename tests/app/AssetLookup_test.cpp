@@ -45,11 +45,11 @@ TEST_F(AssetLookupTest, WhenNothingHoldsTheLevelOneLineNamesEveryPlaceTried) {
 }
 
 TEST(AssetPlaces, AreBesideTheProgramThenTheSourceTree) {
-  // This test program is build/tests/lanehop_tests: an installed game is P/bin/lanehop.
+  // This test program is build/tests/lanehop_tests: an installed game is P/games/lanehop.
   std::vector<std::string> places = AssetPlaces();
   ASSERT_EQ(places.size(), 2u);
   fs::path self = fs::read_symlink("/proc/self/exe");
-  EXPECT_EQ(places[0], (self.parent_path().parent_path() / "share/lanehop").string());
+  EXPECT_EQ(places[0], (self.parent_path().parent_path() / "share/games/lanehop").string());
   EXPECT_EQ(places[1], std::string(LH_SOURCE_DIR) + "/assets");
 }
 

@@ -1,5 +1,6 @@
-// The installed game: `cmake --install` into a fresh prefix, then the program started from
-// another directory finds its assets beside itself, and the desktop finds its files.
+// The installed game: `cmake --install` into a fresh prefix, laid out as Debian's games are,
+// then the program started from another directory finds its assets beside itself, and the
+// desktop finds its files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ class Installed : public ::testing::Test {
   }
   std::string Prefix() const { return (scratch / "prefix").string(); }
   ProcessResult RunFromRoot(const std::string& args) {
-    return RunShell("cd / && " + Quote(Prefix() + "/bin/lanehop") + " " + args, scratch.Path());
+    return RunShell("cd / && " + Quote(Prefix() + "/games/lanehop") + " " + args, scratch.Path());
   }
   ScratchDir scratch;
 };
@@ -45,7 +46,7 @@ TEST_F(Installed, RunsFromAnotherDirectoryWithItsOwnAssets) {
   EXPECT_EQ(state["errors"][0], "Loading failed file not found in <data>/player.fun");
   // From the prefix, not from the source tree this build also knows.
   std::string log = ReadFile(scratch / "data/lanehop.log");
-  EXPECT_NE(log.find("[info] Assets from " + Prefix() + "/share/lanehop\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[info] Assets from " + Prefix() + "/share/games/lanehop\n"), std::string::npos) << log;
 
   // The second level comes from the same place; the save is there now, so no error at all.
   WriteFile(scratch / "storm.txt", "10 click Canvas/MainMenu/Storm\n");
@@ -71,12 +72,14 @@ std::pair<int, int> PngSize(const fs::path& path) {
 
 TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   const fs::path p = Prefix();
-  // The game alone: no tests, benchmarks or tools.
+  // The game alone, where Debian puts games: no tests, benchmarks or tools, nothing in bin/.
+  ASSERT_TRUE(fs::is_directory(p / "games"));
   std::vector<std::string> programs;
-  for (const auto& entry : fs::directory_iterator(p / "bin")) programs.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(p / "games")) programs.push_back(entry.path().filename().string());
   EXPECT_EQ(programs, std::vector<std::string>{"lanehop"});
-  EXPECT_TRUE(fs::is_regular_file(p / "share/lanehop/level.json"));
-  EXPECT_TRUE(fs::is_regular_file(p / "share/lanehop/storm.json"));
+  EXPECT_FALSE(fs::exists(p / "bin"));
+  EXPECT_TRUE(fs::is_regular_file(p / "share/games/lanehop/level.json"));
+  EXPECT_TRUE(fs::is_regular_file(p / "share/games/lanehop/storm.json"));
 
   const std::string id = "org.lanehop.Lanehop";
   std::string desktop = ReadFile(p / ("share/applications/" + id + ".desktop"));
@@ -100,6 +103,17 @@ TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   EXPECT_NE(metainfo.find("<release version=\"" + number + "\""), std::string::npos) << metainfo;
   ProcessResult man = RunShell("gzip -dc " + Quote((p / "share/man/man6/lanehop.6.gz").string()), scratch.Path());
   EXPECT_NE(man.out.find("\"lanehop " + number + "\""), std::string::npos) << man.out;
+  // The changelog's newest entry is this version, as Debian's tools read it.
+  ProcessResult changes = RunShell("gzip -dc " + Quote((p / "share/doc/lanehop/changelog.gz").string()), scratch.Path());
+  EXPECT_TRUE(changes.out.starts_with("lanehop (" + number + ") ")) << changes.out.substr(0, 200);
+
+  // The licences: Debian's machine-readable copyright, the code's and the assets' own.
+  std::string copyright = ReadFile(p / "share/doc/lanehop/copyright");
+  EXPECT_TRUE(copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+      << copyright.substr(0, 200);
+  for (const char* stanza : {"\nFiles: *\n", "\nFiles: assets/*\n", "\nLicense: Expat\n", "\nLicense: CC-BY-4.0\n"})
+    EXPECT_NE(copyright.find(stanza), std::string::npos) << stanza;
+  EXPECT_NE(metainfo.find("<project_license>MIT AND CC-BY-4.0</project_license>"), std::string::npos) << metainfo;
 
   // The metainfo, its desktop entry and its icon hold together as an installed tree.
   if (std::system("command -v appstreamcli >/dev/null 2>&1") != 0)

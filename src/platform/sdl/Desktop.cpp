@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,60 @@ bool SavePng(SDL_Surface* surface, const std::string& path, std::string* error) 
   return true;
 }
 
+// SDL falls back to drivers that draw nowhere when no display opens. Such a run would look
+// like a game that never started, so it counts as no display unless SDL_VIDEODRIVER asked
+// for that driver by name (tests do, to drive the window code without a screen). The
+// browser's canvas is its display: only the desktop falls back.
+bool ShowsNothing(const char* driver) {
+#ifdef __EMSCRIPTEN__
+  (void)driver;
+  return false;
+#else
+  if (!driver) return true;
+  for (const char* blind : {"offscreen", "dummy", "evdev"})
+    if (std::strcmp(driver, blind) == 0) return true;
+  return false;
+#endif
+}
+
+bool AskedFor(const char* driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !driver) return false;
+  std::istringstream names(asked);
+  for (std::string name; std::getline(names, name, ',');)
+    if (name == driver) return true;
+  return false;
+}
+
+// Left to itself, SDL tries every driver it has and ends on one that draws nowhere. Unless
+// SDL_VIDEODRIVER names some, only those that show a window are offered, in SDL's order, and
+// Wayland only where a socket can be named: asked without one, libwayland prints a line of its
+// own on the terminal.
+void OfferOnlyDriversThatShow() {
+#ifndef __EMSCRIPTEN__
+  if (std::getenv("SDL_VIDEODRIVER")) return;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET") || std::getenv("XDG_RUNTIME_DIR");
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (ShowsNothing(driver) || (!wayland && std::strcmp(driver, "wayland") == 0)) continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+}
+
+// What the environment offered, for the one line that says why no window could open.
+std::string DisplaysTried() {
+  auto var = [](const char* name) -> std::string {
+    const char* value = std::getenv(name);
+    return value && *value ? Concat(name, "=", value, " cannot be opened") : Concat(name, " is not set");
+  };
+  return Concat("neither X11 nor Wayland could be opened (", var("DISPLAY"), ", ", var("WAYLAND_DISPLAY"), ")");
+}
+
+std::string NoWindow(const std::string& why) { return Concat(why, "; run with --headless for no window"); }
+
 }  // namespace
 
 struct Desktop::Input {
@@ -70,8 +125,16 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // draw calls queued and sent together at present
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  OfferOnlyDriversThatShow();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = Concat("no display: ", SDL_GetError());
+    // SDL's own words only help when the driver was chosen by hand.
+    std::string why = std::getenv("SDL_VIDEODRIVER") ? Concat(": ", SDL_GetError()) : "";
+    if (error) *error = NoWindow(Concat("no display: ", DisplaysTried(), why));
+    return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); ShowsNothing(driver) && !AskedFor(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = NoWindow(Concat("no display: ", DisplaysTried()));
     return nullptr;
   }
   // Nothing is depth tested in 2D. Without a depth buffer the GL driver may also drop what
@@ -89,7 +152,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   desktop->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.width, options.height, flags);
   if (!desktop->window_) {
-    if (error) *error = Concat("cannot open a window: ", SDL_GetError());
+    if (error) *error = NoWindow(Concat("cannot open the game window: ", SDL_GetError()));
     return nullptr;
   }
   SDL_SetWindowMinimumSize(desktop->window_, 320, 180);
@@ -109,7 +172,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!desktop->renderer_) {
-    if (error) *error = Concat("cannot draw in the window: ", SDL_GetError());
+    if (error) *error = NoWindow(Concat("cannot draw in the game window: ", SDL_GetError()));
     return nullptr;
   }
   desktop->painter_ = std::make_unique<Painter>(desktop->renderer_, assetRoot, UserCacheDirectory());

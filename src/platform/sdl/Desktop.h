@@ -34,7 +34,8 @@ class Desktop {
     std::string title = "Lanehop";
   };
 
-  // Opens the window; nullptr (with `error` set) when there is no display.
+  // Opens the window; nullptr when it cannot, with `error` set to the one line that says why
+  // ("no display: ...; run with --headless for no window" when no display could be opened).
   static std::unique_ptr<Desktop> Open(const Options& options, const std::string& assetRoot, std::string* error);
   ~Desktop();
   Desktop(const Desktop&) = delete;
