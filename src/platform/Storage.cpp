@@ -345,7 +345,7 @@ ReadResult Storage::ReadFile(const std::string& path, size_t maxBytes, Links lin
   if (!in) return fail(in.status, std::move(in.error));
   auto tooLarge = [&] { return fail(ReadStatus::TooLarge, Concat(path, " is larger than ", maxBytes, " bytes")); };
   result.bytes.reserve(static_cast<size_t>(in.size));
-  uint8_t chunk[65536];
+  uint8_t chunk[4096];
   for (;;) {
     ssize_t n = Injected(FsCall::Read, path) ? -1 : ::read(in.Fd(), chunk, sizeof chunk);
     if (n < 0) {

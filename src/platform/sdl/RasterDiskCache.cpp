@@ -329,7 +329,8 @@ std::string RasterDiskCache::Write(const Job& job) {
     temp = job.name + suffix;
     fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST)
-      return Concat("Pictures are not cached on disk: cannot create a file in ", directory_, ": ", std::strerror(errno));
+      return Concat("Pictures are not cached on disk: cannot create a file in ", directory_, ": ",
+                    std::strerror(errno));
   }
   if (fd < 0) return Concat("Pictures are not cached on disk: every temporary name in ", directory_, " is taken");
   bool written = WriteAll(fd, bytes.data(), bytes.size());

@@ -15,7 +15,6 @@
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
-#include "platform/sdl/Picture.h"
 
 namespace lh::sdl {
 namespace {

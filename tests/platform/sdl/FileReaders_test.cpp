@@ -118,8 +118,7 @@ TEST(FileReaders, AFifoWhereAFileShouldBeIsRefusedAtOnceWithOneLine) {
          EXPECT_TRUE(clip->Path().empty());  // ...with a silent sound
          EXPECT_EQ(clip->Name(), "coin");
        }},
-      {"a sound the mixer reads",
-       [](const ScratchDir& s) { return s / "music.ogg"; },
+      {"a sound the mixer reads", [](const ScratchDir& s) { return s / "music.ogg"; },
        [](const ScratchDir&, const fs::path& fifo) {
          lh::sdl::SoundStream stream;
          std::string why;
@@ -147,16 +146,14 @@ TEST(FileReaders, AFifoWhereAFileShouldBeIsRefusedAtOnceWithOneLine) {
          PlantFifo(fifo);
          EXPECT_EQ(cache.Sprite("dot.png", 4, 4), nullptr);
        }},
-      {"a picture read back (screenshot checks)",
-       [](const ScratchDir& s) { return s / "shot.png"; },
+      {"a picture read back (screenshot checks)", [](const ScratchDir& s) { return s / "shot.png"; },
        [](const ScratchDir&, const fs::path& fifo) {
          std::string error;
          EXPECT_FALSE(lh::sdl::LoadPicture(fifo.string(), &error));
          EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
        },
        0},
-      {"a font",
-       [](const ScratchDir& s) { return s / "DejaVuSans.ttf"; },
+      {"a font", [](const ScratchDir& s) { return s / "DejaVuSans.ttf"; },
        [](const ScratchDir& s, const fs::path&) {
          Canvas canvas;
          lh::sdl::TextCache text(canvas.renderer, {s.Path().string()});

@@ -48,8 +48,8 @@ TEST(RasterDiskCache, WritesOnlyRegularFilesInItsOwnDirectoryNeverThroughALink) 
     std::function<void(const fs::path& name, const fs::path& outside)> plant;
   };
   const Case cases[] = {
-      {"a link to a file not made yet", [](const fs::path& name,
-                                           const fs::path& outside) { fs::create_symlink(outside / "made.bin", name); }},
+      {"a link to a file not made yet",
+       [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "made.bin", name); }},
       {"a link to a file of the user's",
        [](const fs::path& name, const fs::path& outside) {
          WriteFile(outside / "mine.txt", "the user's own words");
