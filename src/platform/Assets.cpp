@@ -11,6 +11,8 @@
 namespace lh {
 namespace {
 
+constexpr size_t kMaxSoundBytes = size_t{256} << 20;  // the longest music, many times over
+
 std::string StemOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -48,8 +50,22 @@ SpriteRef Assets::LoadSprite(const std::string& path, std::string* error) {
 SoundRef Assets::LoadSound(const std::string& path, std::string* error) {
   if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
   std::string full = FullPath(path);
+  // Opened here and handed over: libsndfile would open the path itself, and block on a FIFO.
+  OpenedFile opened = Storage::OpenForReading(full, kMaxSoundBytes);
+  if (opened.status == ReadStatus::Missing) {
+    if (error) *error = Concat("sound file ", full, " cannot be read: ", opened.error);
+    return nullptr;
+  }
+  if (!opened) {
+    // The level names the file rightly but the disk holds something else there: the level
+    // loads, and this sound is silent.
+    Log::Error(Concat("Sound file ", full, " cannot be read (", opened.error, "): it plays silent"));
+    auto silent = std::make_shared<const SoundClip>("", StemOf(path), 0.0f);
+    sounds_.emplace(path, silent);
+    return silent;
+  }
   SF_INFO info{};
-  SNDFILE* file = sf_open(full.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(opened.Fd(), SFM_READ, &info, /*close_desc=*/SF_FALSE);
   if (!file) {
     if (error) *error = Concat("sound file ", full, " cannot be read: ", sf_strerror(nullptr));
     return nullptr;

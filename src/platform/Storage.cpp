@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,6 +91,7 @@ int StatPath(const std::string& path, struct stat& st, bool followLinks) {
 }
 
 const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
@@ -260,7 +262,77 @@ bool Storage::Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-ReadResult Storage::ReadFile(const std::string& path, size_t maxBytes) {
+OpenedFile::~OpenedFile() { Close(); }
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : status(other.status),
+      error(std::move(other.error)),
+      size(other.size),
+      modified(other.modified),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    status = other.status;
+    error = std::move(other.error);
+    size = other.size;
+    modified = other.modified;
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int OpenedFile::Release() { return std::exchange(fd_, -1); }
+
+void OpenedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+OpenedFile Storage::OpenForReading(const std::string& path, size_t maxBytes, Links links) {
+  return OpenForReadingAt(AT_FDCWD, path, path, maxBytes, links);
+}
+
+OpenedFile Storage::OpenForReadingAt(int directoryFd, const std::string& name, const std::string& shownAs,
+                                     size_t maxBytes, Links links) {
+  OpenedFile file;
+  auto fail = [&](ReadStatus status, std::string message) {
+    file.Close();
+    file.status = status;
+    file.error = std::move(message);
+    return std::move(file);
+  };
+  const bool follow = links == Links::Follow;
+  // Looked at before it is opened: opening a FIFO waits for a writer, and a device may do anything.
+  struct stat st;
+  bool looked = !Injected(FsCall::Stat, shownAs) &&
+                ::fstatat(directoryFd, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+  if (!looked) {
+    if (errno == ENOENT) return fail(ReadStatus::Missing, Concat(shownAs, " does not exist"));
+    return fail(ReadStatus::Failed, Concat("cannot look at ", shownAs, ": ", Cause()));
+  }
+  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::NotRegular, Concat(shownAs, " is ", KindOf(st.st_mode)));
+  // Non-blocking, so that a FIFO put in its place since is opened at once and refused below.
+  // The flag changes nothing for the regular file it hands on.
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  if (!Injected(FsCall::Open, shownAs)) file.fd_ = ::openat(directoryFd, name.c_str(), flags);
+  if (file.fd_ < 0) {
+    if (errno == ENOENT) return fail(ReadStatus::Missing, Concat(shownAs, " does not exist"));
+    if (errno == ELOOP && !follow) return fail(ReadStatus::NotRegular, Concat(shownAs, " is a symbolic link"));
+    return fail(ReadStatus::Failed, Concat("cannot open ", shownAs, ": ", Cause()));
+  }
+  if (::fstat(file.fd_, &st) != 0) return fail(ReadStatus::Failed, Concat("cannot look at ", shownAs, ": ", Cause()));
+  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::NotRegular, Concat(shownAs, " is ", KindOf(st.st_mode)));
+  if (static_cast<uint64_t>(st.st_size) > maxBytes)
+    return fail(ReadStatus::TooLarge, Concat(shownAs, " is larger than ", maxBytes, " bytes"));
+  file.status = ReadStatus::Ok;
+  file.size = static_cast<uint64_t>(st.st_size);
+  file.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return file;
+}
+
+ReadResult Storage::ReadFile(const std::string& path, size_t maxBytes, Links links) {
   ReadResult result;
   auto fail = [&](ReadStatus status, std::string message) {
     result.status = status;
@@ -269,27 +341,13 @@ ReadResult Storage::ReadFile(const std::string& path, size_t maxBytes) {
     result.bytes.shrink_to_fit();
     return std::move(result);
   };
-  // Looked at before it is opened: opening a FIFO waits for a writer, and a device may do anything.
-  struct stat st;
-  if (StatPath(path, st, true) != 0) {
-    if (errno == ENOENT) return fail(ReadStatus::Missing, Concat(path, " does not exist"));
-    return fail(ReadStatus::Failed, Concat("cannot look at ", path, ": ", Cause()));
-  }
-  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::NotRegular, Concat(path, " is ", KindOf(st.st_mode)));
-  Fd in;
-  if (!Injected(FsCall::Open, path)) in.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in.fd < 0) {
-    if (errno == ENOENT) return fail(ReadStatus::Missing, Concat(path, " does not exist"));
-    return fail(ReadStatus::Failed, Concat("cannot open ", path, ": ", Cause()));
-  }
-  if (::fstat(in.fd, &st) != 0) return fail(ReadStatus::Failed, Concat("cannot look at ", path, ": ", Cause()));
-  if (!S_ISREG(st.st_mode)) return fail(ReadStatus::NotRegular, Concat(path, " is ", KindOf(st.st_mode)));
+  OpenedFile in = OpenForReading(path, maxBytes, links);
+  if (!in) return fail(in.status, std::move(in.error));
   auto tooLarge = [&] { return fail(ReadStatus::TooLarge, Concat(path, " is larger than ", maxBytes, " bytes")); };
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge();
-  result.bytes.reserve(static_cast<size_t>(st.st_size));
+  result.bytes.reserve(static_cast<size_t>(in.size));
   uint8_t chunk[4096];
   for (;;) {
-    ssize_t n = Injected(FsCall::Read, path) ? -1 : ::read(in.fd, chunk, sizeof chunk);
+    ssize_t n = Injected(FsCall::Read, path) ? -1 : ::read(in.Fd(), chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(ReadStatus::Failed, Concat("cannot read ", path, ": ", Cause()));
@@ -299,6 +357,7 @@ ReadResult Storage::ReadFile(const std::string& path, size_t maxBytes) {
     result.bytes.insert(result.bytes.end(), chunk, chunk + n);
   }
   result.status = ReadStatus::Ok;
+  result.modified = in.modified;
   return result;
 }
 

@@ -39,8 +39,40 @@ enum class ReadStatus {
 struct ReadResult {
   ReadStatus status = ReadStatus::Failed;
   std::vector<uint8_t> bytes;
-  std::string error;  // unless Ok: one line naming the path and the cause
+  std::string error;     // unless Ok: one line naming the path and the cause
+  int64_t modified = 0;  // when Ok: the file's modification time, in nanoseconds since the epoch
   explicit operator bool() const { return status == ReadStatus::Ok; }
+};
+
+// Whether a symbolic link at the file's own name is followed when it is opened for reading
+// (links in the directories above it always are).
+enum class Links { Follow, Refuse };
+
+// A regular file open for reading (Storage::OpenForReading), closed when this is dropped; or
+// why it is not. For readers that take a descriptor (libsndfile, a stdio stream for SDL).
+class OpenedFile {
+ public:
+  OpenedFile() = default;
+  ~OpenedFile();
+  OpenedFile(OpenedFile&& other) noexcept;
+  OpenedFile& operator=(OpenedFile&& other) noexcept;
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  ReadStatus status = ReadStatus::Failed;
+  std::string error;     // unless Ok: one line naming the path and the cause
+  uint64_t size = 0;     // when Ok: its length in bytes, and its modification time in
+  int64_t modified = 0;  // nanoseconds since the epoch, as it was opened
+  explicit operator bool() const { return status == ReadStatus::Ok; }
+
+  int Fd() const { return fd_; }
+  // The descriptor, now the caller's to close; -1 when none is open.
+  int Release();
+  void Close();
+
+ private:
+  friend class Storage;
+  int fd_ = -1;
 };
 
 // The file-system calls this class makes, for the test seam below.
@@ -68,9 +100,17 @@ class Storage {
   void ErrorOnce(const std::string& line);
 
   static bool Exists(const std::string& path);
-  // Reads a whole regular file of at most maxBytes. Anything else at the path (a FIFO, a
-  // device, a directory) is refused without blocking; a symlink is followed.
-  static ReadResult ReadFile(const std::string& path, size_t maxBytes);
+  // Opens a regular file of at most maxBytes for reading. Anything else at the path (a FIFO, a
+  // device, a directory; a link, with Links::Refuse) is refused without blocking and without
+  // being opened, and a file swapped for one meanwhile is caught on the open descriptor.
+  // Every file the game reads goes through here: opening a FIFO to read waits for a writer,
+  // which may never come.
+  static OpenedFile OpenForReading(const std::string& path, size_t maxBytes, Links links = Links::Follow);
+  // The same for `name` in the directory open as `directoryFd`; error lines name `shownAs`.
+  static OpenedFile OpenForReadingAt(int directoryFd, const std::string& name, const std::string& shownAs,
+                                     size_t maxBytes, Links links);
+  // Reads a whole regular file of at most maxBytes, opened as OpenForReading does.
+  static ReadResult ReadFile(const std::string& path, size_t maxBytes, Links links = Links::Follow);
   // ReadFile's bytes, or nothing with the error line.
   static std::optional<std::vector<uint8_t>> Read(const std::string& path, size_t maxBytes,
                                                   std::string* error = nullptr);

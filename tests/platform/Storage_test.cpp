@@ -105,10 +105,23 @@ TEST_F(StorageTest, OnlyRegularFilesAreReadAndOnlyANameThatIsNotThereIsMissing) 
     EXPECT_EQ(result.status, status) << result.error;
     EXPECT_NE(result.error.find(path), std::string::npos);
     EXPECT_TRUE(result.bytes.empty());
+    lh::OpenedFile opened = lh::Storage::OpenForReading(path, 100);  // the same for readers given a descriptor
+    EXPECT_EQ(opened.status, status) << opened.error;
+    EXPECT_EQ(opened.error, result.error);
+    EXPECT_LT(opened.Fd(), 0);
   }
-  // A link to a regular file is read through.
+  // A link to a regular file is read through, unless links are refused (inside the picture cache).
   fs::create_symlink(Path("plain"), Path("link"));
   EXPECT_EQ(*lh::Storage::Read(Path("link"), 100), Bytes("x"));
+  lh::OpenedFile opened = lh::Storage::OpenForReading(Path("link"), 100);
+  ASSERT_TRUE(opened) << opened.error;
+  char c = 0;
+  EXPECT_EQ(::read(opened.Fd(), &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_EQ(opened.size, 1u);
+  lh::OpenedFile refused = lh::Storage::OpenForReading(Path("link"), 100, lh::Links::Refuse);
+  EXPECT_EQ(refused.status, lh::ReadStatus::NotRegular);
+  EXPECT_NE(refused.error.find("is a symbolic link"), std::string::npos) << refused.error;
 }
 
 TEST_F(StorageTest, ReplaceWritesThroughLinksKeepsPermissionsAndRefusesOddFiles) {

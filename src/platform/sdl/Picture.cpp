@@ -5,10 +5,24 @@
 
 #include <cstring>
 
+#include "platform/Storage.h"
+
 namespace lh::sdl {
+namespace {
+
+constexpr size_t kMaxFileBytes = size_t{256} << 20;  // a screenshot of the largest window, and more
+
+}  // namespace
 
 std::optional<Picture> LoadPicture(const std::string& path, std::string* error) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  // Read here and decoded from memory: SDL_image would open the path itself, and block on a FIFO.
+  ReadResult file = Storage::ReadFile(path, kMaxFileBytes);
+  if (!file) {
+    if (error) *error = file.error;
+    return std::nullopt;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, /*freesrc=*/1) : nullptr;
   if (!loaded) {
     if (error) *error = IMG_GetError();
     return std::nullopt;

@@ -22,6 +22,7 @@ struct Picture {
   }
 };
 
+// A picture file's pixels (PNG); nothing (with `error` set) when it is not a regular file or not a picture.
 std::optional<Picture> LoadPicture(const std::string& path, std::string* error = nullptr);
 
 // The surface as the bytes of a PNG file; false (with `error` set) when it cannot be encoded.

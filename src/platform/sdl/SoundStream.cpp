@@ -5,12 +5,18 @@
 #include <algorithm>
 
 namespace lh::sdl {
+namespace {
+
+constexpr size_t kMaxBytes = size_t{256} << 20;  // the longest music, many times over
+
+}  // namespace
 
 SoundStream::~SoundStream() { Close(); }
 
 void SoundStream::Close() {
   if (file_) sf_close(file_);
   file_ = nullptr;
+  opened_.Close();
 }
 
 bool SoundStream::Open(const std::string& path, std::string& why) {
@@ -18,10 +24,17 @@ bool SoundStream::Open(const std::string& path, std::string& why) {
   error_.clear();
   position_ = 0;
   endedEarly_ = -1;
+  // Opened here and handed over: libsndfile would open the path itself, and block on a FIFO.
+  opened_ = Storage::OpenForReading(path, kMaxBytes);
+  if (!opened_) {
+    why = opened_.error;
+    return false;
+  }
   SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  file_ = sf_open_fd(opened_.Fd(), SFM_READ, &info, /*close_desc=*/SF_FALSE);
   if (!file_) {
     why = sf_strerror(nullptr);
+    Close();
     return false;
   }
   if (info.channels <= 0 || info.samplerate <= 0) {

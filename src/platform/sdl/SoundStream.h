@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Storage.h"
+
 typedef struct sf_private_tag SNDFILE;
 
 namespace lh::sdl {
@@ -18,7 +20,7 @@ class SoundStream {
   SoundStream(const SoundStream&) = delete;
   SoundStream& operator=(const SoundStream&) = delete;
 
-  // Opens a file; false with `why` when it cannot be read as sound. Files of more than two
+  // Opens a file; false with `why` when it cannot be read as sound (or is not a regular file). Files of more than two
   // channels are read mixed down to one.
   bool Open(const std::string& path, std::string& why);
   bool IsOpen() const { return file_ != nullptr; }
@@ -44,6 +46,7 @@ class SoundStream {
   size_t ReadOnce(float* out, size_t frames);
   void Close();
 
+  OpenedFile opened_;  // the file libsndfile reads, closed after it
   SNDFILE* file_ = nullptr;
   int fileChannels_ = 0, channels_ = 0, sampleRate_ = 0;
   long long frames_ = 0;

@@ -3,24 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
-#include "platform/sdl/Picture.h"
 
 namespace lh::sdl {
 namespace {
@@ -33,6 +27,8 @@ bool EndsWith(const std::string& s, const char* suffix) {
 constexpr uint64_t kKeepFrames = 300;  // about five seconds unused
 constexpr size_t kMaxTextures = 512;
 constexpr int kMaxSide = 4096;
+constexpr size_t kMaxPictureBytes = size_t{16} << 20;
+constexpr size_t kMaxFontBytes = size_t{64} << 20;
 
 template <class Map>
 void Evict(Map& entries, uint64_t frame) {
@@ -53,81 +49,6 @@ SDL_Surface* AsRgba(SDL_Surface* surface) {
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(surface);
   return rgba;
-}
-
-uint64_t Fnv1a(const void* data, size_t n, uint64_t hash = 0xcbf29ce484222325ull) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 0x100000001b3ull;
-  return hash;
-}
-
-// A cache file is the raster's width and height (32 bits each), its RGBA pixels row by row, then
-// the key's hash, the check of everything before it, and a mark. Raw pixels, not PNG: decoding
-// the PNGs of the first screen cost more than a third of the time to the first frame.
-constexpr char kMark[8] = {'L', 'H', 'R', 'A', 'S', 'T', 'E', '2'};
-constexpr size_t kHeader = 8;
-constexpr size_t kTrailer = 8 + 8 + sizeof(kMark);
-constexpr const char* kCacheExtension = ".raster";
-
-// A check of megabytes of pixels at memory speed: eight bytes a step, each mixed in by a multiply
-// and a rotation, so a changed, moved or missing byte changes the result.
-// `Words` goes on from `hash` over a piece whose length is a multiple of eight, so a file read
-// in pieces (header, pixels) is checked as if it were whole.
-uint64_t Words(uint64_t hash, const uint8_t* data, size_t n) {
-  for (size_t i = 0; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    hash = ((hash ^ word) * 0xff51afd7ed558ccdull);
-    hash = (hash << 29) | (hash >> 35);
-  }
-  return hash;
-}
-uint64_t CheckSeed(size_t n) { return 0x9e3779b97f4a7c15ull ^ n; }
-uint64_t CheckEnd(uint64_t hash, const uint8_t* data, size_t n) {
-  size_t whole = n / 8 * 8;
-  return Fnv1a(data + whole, n - whole, Words(hash, data, whole));
-}
-uint64_t Check(const uint8_t* data, size_t n) { return CheckEnd(CheckSeed(n), data, n); }
-
-// Reads exactly n bytes at `offset`; false on an error or a file that ends first.
-bool ReadAt(int fd, void* to, size_t n, off_t offset) {
-  auto* p = static_cast<uint8_t*>(to);
-  while (n > 0) {
-    ssize_t got = ::pread(fd, p, n, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
-void PutU64(std::vector<uint8_t>& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-uint64_t GetU64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-// The cache file's body: width and height, then the RGBA pixels row by row.
-bool EncodeRaster(SDL_Surface* surface, std::vector<uint8_t>& out) {
-  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
-                          ? surface
-                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return false;
-  const size_t row = static_cast<size_t>(rgba->w) * 4;
-  out.clear();
-  out.reserve(kHeader + row * static_cast<size_t>(rgba->h) + kTrailer);
-  PutU64(out, static_cast<uint64_t>(rgba->h) << 32 | static_cast<uint32_t>(rgba->w));
-  for (int y = 0; y < rgba->h; ++y) {
-    const uint8_t* line = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-    out.insert(out.end(), line, line + row);
-  }
-  if (rgba != surface) SDL_FreeSurface(rgba);
-  return true;
 }
 
 // A number at the start of an SVG length ("900", "900px"); 0 for anything else ("100%", "2in").
@@ -316,197 +237,6 @@ std::string SizeSvg(const std::string& document, int width, int height, float* n
   return document.substr(0, at) + tag + document.substr(i);
 }
 
-// --- The disk cache -------------------------------------------------------------------------------
-
-std::string UserCacheDirectory() {
-#ifdef __EMSCRIPTEN__
-  return {};  // a browser page's files are gone with the visit, and it has no thread to write them
-#else
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/lanehop";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/lanehop";
-  return {};
-#endif
-}
-
-RasterDiskCache::RasterDiskCache(std::string directory, uintmax_t maxBytes)
-    : directory_(std::move(directory)), maxBytes_(maxBytes) {
-  IMG_Init(IMG_INIT_PNG);  // here, on the main thread, before the writer encodes anything
-}
-
-RasterDiskCache::~RasterDiskCache() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    for (Job& job : jobs_) SDL_FreeSurface(job.surface);
-    jobs_.clear();
-  }
-  wake_.notify_all();
-  if (writer_.joinable()) writer_.join();
-}
-
-uint64_t RasterDiskCache::Hash(const Key& key) {
-  std::string text = Concat("v2|", key.file, "|", key.modified, "|", key.bytes, "|", key.width, "x", key.height, "|",
-                            key.quarterTurns);
-  return Fnv1a(text.data(), text.size());
-}
-
-std::string RasterDiskCache::PathOf(const Key& key) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx%s", static_cast<unsigned long long>(Hash(key)), kCacheExtension);
-  return directory_ + "/" + name;
-}
-
-SDL_Surface* RasterDiskCache::Load(const Key& key, bool* damaged) {
-  *damaged = false;
-  std::string path = PathOf(key);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;  // not cached (or not readable: made again, and written anew)
-  SDL_Surface* surface = nullptr;
-  auto reject = [&]() -> SDL_Surface* {
-    if (surface) SDL_FreeSurface(surface);
-    ::close(fd);
-    *damaged = true;
-    ::unlink(path.c_str());
-    return nullptr;
-  };
-  // The pixels are read straight into the surface: a copy and a megabytes-large buffer fewer on
-  // the way to the first frame.
-  const size_t row = static_cast<size_t>(std::max(key.width, 0)) * 4;
-  const size_t pixels = row * static_cast<size_t>(std::max(key.height, 0));
-  const size_t body = kHeader + pixels;
-  struct stat info{};
-  if (key.width <= 0 || key.height <= 0 || pixels > (size_t{256} << 20) || ::fstat(fd, &info) != 0 ||
-      static_cast<uintmax_t>(info.st_size) != body + kTrailer)
-    return reject();
-  surface = SDL_CreateRGBSurfaceWithFormat(0, key.width, key.height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface || static_cast<size_t>(surface->pitch) != row) {  // out of memory: the file is not to blame
-    if (surface) SDL_FreeSurface(surface);
-    ::close(fd);
-    return nullptr;
-  }
-  uint8_t header[kHeader], trailer[kTrailer];
-  auto* to = static_cast<uint8_t*>(surface->pixels);
-  if (!ReadAt(fd, header, kHeader, 0) || !ReadAt(fd, to, pixels, kHeader) ||
-      !ReadAt(fd, trailer, kTrailer, static_cast<off_t>(body)))
-    return reject();
-  uint64_t check = CheckEnd(Words(CheckSeed(body), header, kHeader), to, pixels);
-  if (std::memcmp(trailer + 16, kMark, sizeof kMark) != 0 || GetU64(trailer) != Hash(key) ||
-      GetU64(trailer + 8) != check ||
-      GetU64(header) != (static_cast<uint64_t>(key.height) << 32 | static_cast<uint32_t>(key.width)))
-    return reject();
-  ::close(fd);
-  ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);  // used now: kept longest when the cache is pruned
-  return surface;
-}
-
-void RasterDiskCache::Store(const Key& key, SDL_Surface* surface) {
-  SDL_Surface* copy = SDL_DuplicateSurface(surface);
-  if (!copy) return;
-  std::lock_guard lock(mutex_);
-  if (broken_ || stop_) {
-    SDL_FreeSurface(copy);
-    return;
-  }
-  jobs_.push_back({PathOf(key), Hash(key), copy});
-  if (!writer_.joinable()) writer_ = std::thread([this] { Run(); });
-  wake_.notify_one();
-}
-
-void RasterDiskCache::Flush() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return (jobs_.empty() && !busy_) || !writer_.joinable(); });
-}
-
-std::vector<std::string> RasterDiskCache::TakeMessages() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(messages_, {});
-}
-
-// Keeps the directory small (every window size brings rasters of its own): past kMaxBytes,
-// the files least recently used go (a read marks a file used), down to half of it. A writer
-// stopped half way leaves a temporary file: an old one goes too.
-void RasterDiskCache::Prune() {
-  namespace fs = std::filesystem;
-  struct File {
-    fs::path path;
-    fs::file_time_type used;
-    uintmax_t bytes;
-  };
-  std::vector<File> files;
-  uintmax_t total = 0;
-  std::error_code ec;
-  auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(10);
-  for (const fs::directory_entry& e : fs::directory_iterator(directory_, ec)) {
-    if (!e.is_regular_file(ec)) continue;
-    // The temporary file of a writer that was stopped half way.
-    if (e.path().extension() == ".tmp" && e.last_write_time(ec) < stale && !ec) fs::remove(e.path(), ec);
-    // Rasters of this kind, and the PNG files an earlier version of the game kept here.
-    if (e.path().extension() != kCacheExtension && e.path().extension() != ".png") continue;
-    File f{e.path(), e.last_write_time(ec), e.file_size(ec)};
-    if (ec) continue;
-    total += f.bytes;
-    files.push_back(std::move(f));
-  }
-  if (total <= maxBytes_) return;
-  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
-  for (const File& f : files) {
-    if (total <= maxBytes_ / 2) break;
-    if (fs::remove(f.path, ec)) total -= f.bytes;
-  }
-}
-
-void RasterDiskCache::Run() {
-  bool madeDirectory = false;
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-      if (stop_) break;
-      job = jobs_.front();
-      jobs_.pop_front();
-      busy_ = true;
-    }
-    std::string failure;
-    if (!madeDirectory) {
-      std::error_code ec;
-      std::filesystem::create_directories(directory_, ec);
-      if (ec) failure = Concat("Pictures are not cached on disk: cannot make ", directory_, ": ", ec.message());
-      madeDirectory = !ec;
-      if (madeDirectory) Prune();
-    }
-    if (failure.empty()) {
-      std::vector<uint8_t> bytes;
-      if (!EncodeRaster(job.surface, bytes)) {
-        failure = "Pictures are not cached on disk: a raster could not be converted";
-      } else {
-        uint64_t check = Check(bytes.data(), bytes.size());
-        PutU64(bytes, job.key);
-        PutU64(bytes, check);
-        bytes.insert(bytes.end(), kMark, kMark + sizeof kMark);
-        if (IoResult written = Storage::ReplaceAtomically(job.path, bytes); !written)
-          failure = Concat("Pictures are not cached on disk: ", written.error);
-      }
-    }
-    SDL_FreeSurface(job.surface);
-    std::lock_guard lock(mutex_);
-    if (!failure.empty()) {
-      // One line, then no more tries: a full or read-only disk stays so for this run.
-      messages_.push_back(failure);
-      broken_ = true;
-      for (Job& waiting : jobs_) SDL_FreeSurface(waiting.surface);
-      jobs_.clear();
-    }
-    busy_ = false;
-    idle_.notify_all();
-  }
-  std::lock_guard lock(mutex_);
-  busy_ = false;
-  idle_.notify_all();
-}
-
 // --- Pictures -------------------------------------------------------------------------------------
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string diskCache)
@@ -532,17 +262,19 @@ TextureCache::Picture& TextureCache::Read(const std::string& path) {
     p.failed = true;
     return p;
   };
-  struct stat st {};
-  if (::stat(p.full.c_str(), &st) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  p.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  p.bytes = static_cast<int64_t>(st.st_size);
+  // An SVG's text is kept to rasterise each size from; a PNG is read when its raster is made.
   if (p.svg) {
-    std::string error;
-    auto bytes = Storage::Read(p.full, size_t{16} << 20, &error);
-    if (!bytes) return fail(error);
-    p.document.assign(bytes->begin(), bytes->end());
+    ReadResult file = Storage::ReadFile(p.full, kMaxPictureBytes);
+    if (!file) return fail(file.error);
+    p.modified = file.modified;
+    p.bytes = static_cast<int64_t>(file.bytes.size());
+    p.document.assign(file.bytes.begin(), file.bytes.end());
     if (SizeSvg(p.document, 1, 1, &p.naturalWidth, &p.naturalHeight).empty()) return fail("no <svg> element in it");
+  } else {
+    OpenedFile file = Storage::OpenForReading(p.full, kMaxPictureBytes);
+    if (!file) return fail(file.error);
+    p.modified = file.modified;
+    p.bytes = static_cast<int64_t>(file.size);
   }
   return p;
 }
@@ -620,10 +352,11 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
 TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q, Sampling sampling) {
   RasterDiskCache::Key key{p.full, p.modified, p.bytes, width, height, q};
   SDL_Surface* surface = nullptr;
+  std::string why;  // when no surface comes: why, if not SDL_image's own error
   if (disk_ && p.svg) {
-    bool damaged = false;
-    surface = disk_->Load(key, &damaged);
-    if (damaged) Log::Info(Concat("The cached raster of ", p.full, " was damaged: made again"));
+    std::string problem;
+    surface = disk_->Load(key, &problem);
+    if (!problem.empty()) Log::Info(Concat("The cached raster of ", p.full, " ", problem, ": made again"));
     if (surface) ++readFromDisk_;
   }
   if (!surface) {
@@ -636,7 +369,11 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
         SDL_RWclose(rw);
       }
     } else {
-      surface = AsRgba(IMG_Load(p.full.c_str()));
+      // Decoded from memory: SDL_image would open the path itself, and block on a FIFO.
+      ReadResult file = Storage::ReadFile(p.full, kMaxPictureBytes);
+      if (!file) why = file.error;
+      SDL_RWops* rw = file ? SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())) : nullptr;
+      if (rw) surface = AsRgba(IMG_Load_RW(rw, /*freesrc=*/1));
     }
     if (surface && q != 0) {
       SDL_Surface* turned = TurnSurface(surface, q);
@@ -657,7 +394,8 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
     raster->texture.height = surface->h;
   }
   if (!raster->texture.sdl) {
-    Log::Error(Concat("Cannot draw the picture ", p.full, ": ", surface ? SDL_GetError() : IMG_GetError()));
+    if (why.empty()) why = surface ? SDL_GetError() : IMG_GetError();
+    Log::Error(Concat("Cannot draw the picture ", p.full, ": ", why));
     if (surface) SDL_FreeSurface(surface);
     p.failed = true;
     return nullptr;
@@ -713,14 +451,12 @@ void TextureCache::EndFrame() {
 
 // --- Text ---------------------------------------------------------------------------------------
 
-TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
+TextCache::TextCache(SDL_Renderer* renderer, std::vector<std::string> fontDirectories) : renderer_(renderer) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     Log::Error(Concat("Text cannot be drawn: ", TTF_GetError()));
     return;
   }
-  const char* dirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF", "/usr/local/share/fonts"};
-  for (const char* dir : dirs) {
-    std::string d = dir;
+  for (const std::string& d : fontDirectories) {
     if (Storage::Exists(d + "/DejaVuSans.ttf")) {
       regular_ = d + "/DejaVuSans.ttf";
       bold_ = Storage::Exists(d + "/DejaVuSans-Bold.ttf") ? d + "/DejaVuSans-Bold.ttf" : regular_;
@@ -747,9 +483,15 @@ TTF_Font* TextCache::Font(const TextStyle& style) {
   int key = px * 4 + (style.bold ? 1 : 0) + (style.italic ? 2 : 0);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   const std::string& file = style.bold ? (style.italic ? boldItalic_ : bold_) : (style.italic ? italic_ : regular_);
-  TTF_Font* font = TTF_OpenFont(file.c_str(), px);
+  // Handed over open: SDL_ttf would open the path itself, and block on a FIFO.
+  OpenedFile opened = Storage::OpenForReading(file, kMaxFontBytes);
+  FILE* stream = opened ? ::fdopen(opened.Fd(), "rb") : nullptr;
+  if (stream) opened.Release();
+  SDL_RWops* rw = stream ? SDL_RWFromFP(stream, SDL_TRUE) : nullptr;
+  if (stream && !rw) std::fclose(stream);
+  TTF_Font* font = rw ? TTF_OpenFontRW(rw, /*freesrc=*/1, px) : nullptr;
   if (!font) {
-    Log::Error(Concat("Cannot open the font ", file, ": ", TTF_GetError()));
+    Log::Error(Concat("Cannot open the font ", file, ": ", opened ? TTF_GetError() : opened.error.c_str()));
     available_ = false;
     return nullptr;
   }

@@ -4,17 +4,17 @@
 // raster of the picture instead of rasterising every frame, and gets its own once it holds;
 // in the frame a picture first shows, every size it is drawn at is rasterised at once.
 // Rasters are also kept on disk (see RasterDiskCache), so a second start skips the work.
+// Every file is read through Storage::OpenForReading: a FIFO at a picture's or a font's path is
+// refused with one line instead of hanging the game.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/sdl/RasterDiskCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -55,62 +55,6 @@ SDL_Surface* TurnSurface(SDL_Surface* surface, int quarterTurns);
 // empty when the text has no <svg> element. `naturalWidth`/`naturalHeight` get its own size.
 std::string SizeSvg(const std::string& document, int width, int height, float* naturalWidth = nullptr,
                     float* naturalHeight = nullptr);
-
-// Rasters kept between runs as files of raw RGBA pixels (read back at memory speed, where
-// decoding PNGs held up the first frame) in a directory of the user's cache, one file per
-// picture file, modification time, file size, raster size and turn. Each file ends with a check
-// (its key and a hash of its bytes): a damaged, cut-short or foreign file is ignored, removed and
-// made again. Files are written by a thread of their own, each to a temporary file renamed into
-// place, so a crash leaves no half file.
-class RasterDiskCache {
- public:
-  // At most `maxBytes` of files are kept (pruned as the first file of a run is written).
-  explicit RasterDiskCache(std::string directory, uintmax_t maxBytes = uintmax_t{64} << 20);
-  ~RasterDiskCache();  // finishes the file being written; the ones waiting are dropped
-  RasterDiskCache(const RasterDiskCache&) = delete;
-  RasterDiskCache& operator=(const RasterDiskCache&) = delete;
-
-  // The cache file's name for a raster of `file` (the hash of the key, 16 hex digits + .raster).
-  struct Key {
-    std::string file;                 // full path of the picture
-    int64_t modified = 0, bytes = 0;  // of the picture file, in nanoseconds since the epoch, bytes
-    int width = 0, height = 0, quarterTurns = 0;
-  };
-  static uint64_t Hash(const Key& key);
-  std::string PathOf(const Key& key) const;
-
-  // The raster as a 32-bit RGBA surface (the caller frees it), or nullptr when there is none
-  // or it fails its check (then `damaged` is set and the file removed).
-  SDL_Surface* Load(const Key& key, bool* damaged);
-  // Keeps a copy of `surface` under `key`, written in the background.
-  void Store(const Key& key, SDL_Surface* surface);
-  // Waits until every file handed to Store is written (tests, and before reading one back).
-  void Flush();
-  // Lines to log, gathered from the writer thread (the log is the main thread's).
-  std::vector<std::string> TakeMessages();
-
- private:
-  struct Job {
-    std::string path;
-    uint64_t key;
-    SDL_Surface* surface;
-  };
-  void Run();
-  void Prune();
-
-  std::string directory_;
-  uintmax_t maxBytes_;
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Job> jobs_;
-  std::vector<std::string> messages_;
-  bool busy_ = false, stop_ = false, broken_ = false;
-  std::thread writer_;
-};
-
-// The user's cache directory for the game: $XDG_CACHE_HOME/lanehop, else ~/.cache/lanehop;
-// empty when neither can be found.
-std::string UserCacheDirectory();
 
 // How a texture is sampled when drawn. A texture copied pixel for pixel at whole-pixel
 // positions reads the nearest texel, which is the exact one and far cheaper for a software
@@ -184,7 +128,11 @@ struct TextStyle {
 
 class TextCache {
  public:
-  explicit TextCache(SDL_Renderer* renderer);
+  // The DejaVu fonts from the first of `fontDirectories` that has them (by default where the
+  // systems the game runs on put them).
+  explicit TextCache(SDL_Renderer* renderer, std::vector<std::string> fontDirectories = {
+                                                 "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/TTF",
+                                                 "/usr/local/share/fonts"});
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
