@@ -213,15 +213,8 @@ int Game::Setup() {
   bot_ = std::make_unique<Autoplay>(
       seed ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good, options_.botReaction, options_.botRuns});
   std::string levelPath = LevelPath(options_, assets_);
-  if (replaying_) {
-    std::string error;
-    levelPath = ReplayLevelPath(assets_, start_.level, error);
-    if (levelPath.empty()) {
-      Stop(Concat(options_.replay, ": ", error));
-      return kBadReplayStatus;
-    }
-    if (std::string warning = ReplayWarning(start_, options_.replay); !warning.empty()) Warn(warning);
-  }
+  if (replaying_)
+    if (int code = ReplayLevelInAssets(levelPath); code != 0) return code;
   start_.seed = seed;
   start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
   start_.level = ReplayLevel(levelPath);
@@ -332,6 +325,18 @@ std::string Game::ReplayLevel(const std::string& path) const {
   std::filesystem::path relative = level.lexically_relative(root);
   if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
   return level.string();
+}
+
+int Game::ReplayLevelInAssets(std::string& path) {
+  std::string error;
+  path = ReplayLevelPath(assets_, start_.level, error);
+  if (path.empty()) {
+    Stop(Concat(options_.replay, ": ", error));
+    return kBadReplayStatus;
+  }
+  // It will play: what it cannot vouch for is said once, before it does.
+  if (std::string warning = ReplayWarning(start_, options_.replay); !warning.empty()) Warn(warning);
+  return 0;
 }
 
 int Game::SetupReplay() {

@@ -293,6 +293,15 @@ TEST_F(ReplayRun, ALevelOutsideTheAssetsDirectoryIsRefusedUnread) {
       EXPECT_EQ(ErrorLines(), 1u) << last.err;
     }
   }
+  // A run on a level outside the assets directory is recorded, but says its replay will not play.
+  std::filesystem::copy_file(assets / "level.json", scratch / "mine.json");
+  ProcessResult run = RunGame({"--headless", "--frames", "30", "--level", (scratch / "mine.json").string(), "--record",
+                               (scratch / "mine.replay").string()},
+                              scratch);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("the replay of this run will not play back"), std::string::npos) << run.err;
+  Replay((scratch / "mine.replay").string(), 2, /*verbose=*/false);
+  EXPECT_NE(last.err.find("is not a relative path"), std::string::npos) << last.err;
 }
 
 }  // namespace
