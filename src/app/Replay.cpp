@@ -181,7 +181,7 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
         save = true;
       }
     } else {
-      return damaged(Concat("an unknown header word \"", key, "\""));
+      return damaged(Concat("an unknown header word \"", Shown(key), "\""));
     }
   }
   if (!seed || !steps || !dt || !save || !level || !game)
