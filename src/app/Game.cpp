@@ -62,6 +62,18 @@ void Stop(std::string_view line, bool alreadyLogged = false) {
   if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+// Something the player should know before the run plays, which does not stop it: logged, and
+// on the terminal even when the log is not. Not an error of the run, so a replay's report
+// stays the one its run gave.
+void Warn(std::string_view line) {
+  Log::Info(line);
+  if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// The exit status of a replay refused: a file that is not a whole replay, or names a level it
+// may not play.
+constexpr int kBadReplayStatus = 2;
+
 // The save file in a data directory (the save system's name for it).
 std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
 
@@ -200,14 +212,20 @@ int Game::Setup() {
   world_->GetAssets().SetRoot(assets_);
   bot_ = std::make_unique<Autoplay>(
       seed ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good, options_.botReaction, options_.botRuns});
+  std::string levelPath = LevelPath(options_, assets_);
+  if (replaying_)
+    if (int code = ReplayLevelInAssets(levelPath); code != 0) return code;
   start_.seed = seed;
   start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
-  const std::string levelPath = replaying_ ? RequestedLevelPath(assets_, start_.level) : LevelPath(options_, assets_);
   start_.level = ReplayLevel(levelPath);
+  start_.game = GameVersion();  // a replay recorded again is this game's recording
   shelving_ = !options_.headless && !replaying_;
   if (!options_.record.empty() || shelving_) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Attach(*world_);
+    if (start_.level.empty() || start_.level.front() == '/')
+      Warn(Concat("The level ", start_.level, " is not under the assets directory ", assets_,
+                  ": the replay of this run will not play back"));
   }
 
   if (LoadResult level = LevelLoader::LoadFile(*world_, levelPath); !level) {
@@ -309,6 +327,18 @@ std::string Game::ReplayLevel(const std::string& path) const {
   return level.string();
 }
 
+int Game::ReplayLevelInAssets(std::string& path) {
+  std::string error;
+  path = ReplayLevelPath(assets_, start_.level, error);
+  if (path.empty()) {
+    Stop(Concat(options_.replay, ": ", error));
+    return kBadReplayStatus;
+  }
+  // It will play: what it cannot vouch for is said once, before it does.
+  if (std::string warning = ReplayWarning(start_, options_.replay); !warning.empty()) Warn(warning);
+  return 0;
+}
+
 int Game::SetupReplay() {
   for (auto [given, option] :
        {std::pair{!options_.inputFile.empty(), "--input"}, std::pair{options_.autoplay, "--autoplay"},
@@ -321,7 +351,7 @@ int Game::SetupReplay() {
   std::string error;
   if (!LoadReplay(options_.replay, start_, script_, error)) {
     Stop(error);
-    return 2;
+    return kBadReplayStatus;
   }
   replaying_ = true;
   options_.seed = start_.seed;

@@ -69,6 +69,9 @@ class Game {
   bool LimitReached() const;
   // The replay's start and its data directory; 0 or the exit code.
   int SetupReplay();
+  // The path of the replay's level, which must lie under the assets directory, into `path`;
+  // 0 or the exit code.
+  int ReplayLevelInAssets(std::string& path);
   // The level's name in a replay header: relative to the assets directory when it is in it.
   std::string ReplayLevel(const std::string& path) const;
   // Keeps the replay of the session so far on the shelf, once a run's end screen has shown.

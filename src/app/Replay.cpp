@@ -1,6 +1,7 @@
 #include "app/Replay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace lh::app {
 namespace {
 
 constexpr std::string_view kMagic = "# lanehop replay ";
+constexpr std::string_view kClosing = "# lanehop end ";
 constexpr std::string_view kSuffix = ".replay";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -42,11 +44,76 @@ bool Parse(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// FNV-1a of the lines, each without the carriage return a copy made on another system may
+// have added: a cut, a lost or added line and any changed byte change it.
+std::string HashOfLines(std::string_view text) {
+  uint64_t hash = 0xcbf29ce484222325;
+  auto add = [&](char c) { hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3; };
+  while (!text.empty()) {
+    size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (char c : line) add(c);
+    add('\n');
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016" PRIx64, hash);
+  return digits;
+}
+
+std::string ClosingLine(int64_t steps, std::string_view lines) {
+  return Concat(kClosing, "steps=", steps, " hash=", HashOfLines(lines));
+}
+
+// A header's game version: a word of letters, digits and . + - _ ~ ("1.0.0", "1.1.0-rc1").
+bool GoodVersionWord(std::string_view word) {
+  return !word.empty() && word.size() <= 40 && std::all_of(word.begin(), word.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("._+~-").find(c) != std::string_view::npos;
+  });
+}
+
+// A name from a file, shown in a message: short, and nothing a terminal would act on.
+std::string Shown(std::string_view text) {
+  constexpr size_t kLongest = 100;
+  std::string shown(text.substr(0, kLongest));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (text.size() > kLongest) shown += "...";
+  return shown;
+}
+
+// Where the closing line starts: the last line that is not blank. Sets `line` to it.
+size_t LastLine(std::string_view text, std::string_view& line) {
+  size_t end = text.find_last_not_of(" \t\r\n");
+  if (end == std::string_view::npos) return std::string_view::npos;
+  size_t start = text.rfind('\n', end);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  line = text.substr(start, end + 1 - start);
+  return start;
+}
+
 }  // namespace
+
+#ifndef LH_VERSION
+#define LH_VERSION "unknown"
+#endif
+
+const std::string& GameVersion() {
+  static const std::string version = LH_VERSION;
+  return version;
+}
 
 std::string ReplayHeader(const ReplayStart& s) {
   return Concat(kMagic, ReplayStart::kVersion, " seed=", s.seed, " steps=", s.steps, " dt=", Number(s.dt),
-                " save=", s.save ? Base64Encode(*s.save) : std::string("-"), " level=", s.level);
+                " game=", s.game, " save=", s.save ? Base64Encode(*s.save) : std::string("-"), " level=", s.level);
+}
+
+std::string ReplayText(const ReplayStart& start, std::string_view events) {
+  std::string text = ReplayHeader(start) + "\n";
+  text += events;
+  if (!text.ends_with('\n')) text += '\n';
+  return text + ClosingLine(start.steps, text) + "\n";
 }
 
 bool LoadReplay(const std::string& path, ReplayStart& start, ScriptedInput& script, std::string& error) {
@@ -71,12 +138,16 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
   std::string_view version = rest.substr(0, rest.find(' '));
   int number = 0;
   if (!Parse(version, number)) return damaged("no version");
-  if (number != ReplayStart::kVersion)
-    return damaged(Concat("version ", version, "; this game plays version ", ReplayStart::kVersion));
+  if (number < ReplayStart::kOldestVersion || number > ReplayStart::kVersion)
+    return damaged(Concat("version ", version, "; this game plays versions ", ReplayStart::kOldestVersion, " to ",
+                          ReplayStart::kVersion));
   rest.remove_prefix(version.size());
 
   ReplayStart s;
-  bool seed = false, steps = false, dt = false, save = false, level = false;
+  s.format = number;
+  s.game.clear();
+  const bool checked = number >= 2;  // the game's version and the closing line came with 2
+  bool seed = false, steps = false, dt = false, save = false, level = false, game = !checked;
   while (!rest.empty()) {
     if (rest.front() != ' ') return damaged("the header runs words together");
     rest.remove_prefix(1);
@@ -84,9 +155,11 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
     if (eq == std::string_view::npos) return damaged("a header word without a value");
     std::string_view key = rest.substr(0, eq);
     rest.remove_prefix(eq + 1);
-    if (key == "level") {  // the last word: a path may hold spaces
+    if (key == "level") {  // the last word: a path may hold spaces, but no control characters
       s.level = std::string(rest);
-      level = !s.level.empty();
+      level = !s.level.empty() && std::none_of(s.level.begin(), s.level.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+      });
       break;
     }
     std::string_view value = rest.substr(0, rest.find(' '));
@@ -97,6 +170,9 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
       steps = Parse(value, s.steps) && s.steps >= 0;
     } else if (key == "dt") {
       dt = Parse(value, s.dt) && s.dt >= 1e-4f && s.dt <= 1.0f;
+    } else if (key == "game" && checked) {
+      s.game = std::string(value);
+      game = GoodVersionWord(value);
     } else if (key == "save") {
       if (value != "-") {
         s.save = Base64Decode(value);
@@ -105,15 +181,54 @@ bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& 
         save = true;
       }
     } else {
-      return damaged(Concat("an unknown header word \"", key, "\""));
+      return damaged(Concat("an unknown header word \"", Shown(key), "\""));
     }
   }
-  if (!seed || !steps || !dt || !save || !level)
-    return damaged("a header without a good seed, steps, dt, save and level");
+  if (!seed || !steps || !dt || !save || !level || !game)
+    return damaged(Concat("a header without a good seed, steps, dt, ", checked ? "game, " : "", "save and level"));
+  if (checked) {
+    std::string_view closing;
+    size_t at = LastLine(text, closing);
+    if (at == 0 || !closing.starts_with(kClosing))
+      return damaged("it does not end in its closing line: cut short, or lines were added after it");
+    if (closing != ClosingLine(s.steps, std::string_view(text).substr(0, at)))
+      return damaged("its lines do not match its closing line: cut or changed since it was written");
+  }
   std::string eventsError;
   if (!script.Parse(text, name, eventsError)) return damaged(eventsError);
   start = std::move(s);
   return true;
+}
+
+std::string ReplayWarning(const ReplayStart& start, const std::string& name) {
+  if (start.format < 2)
+    return Concat(name, ": a replay of version ", start.format,
+                  ", without a closing line or the game's version: it cannot be checked, and plays as it reads");
+  if (start.game != GameVersion())
+    return Concat(name, ": recorded by Lanehop ", start.game, ", played by Lanehop ", GameVersion(),
+                  ": the run may go differently");
+  return "";
+}
+
+std::string ReplayLevelPath(const std::string& assetRoot, const std::string& level, std::string& error) {
+  namespace fs = std::filesystem;
+  auto refuse = [&](std::string_view why) {
+    error = Concat("its level \"", Shown(level), "\" ", why, "; a replay plays a file under the assets directory");
+    return std::string();
+  };
+  if (level.empty() || level.front() == '/') return refuse("is not a relative path");
+  for (const fs::path& part : fs::path(level))
+    if (part == "..") return refuse("leads out of the assets directory (\"..\")");
+  std::error_code ec;
+  fs::path rootReal = fs::canonical(assetRoot.empty() ? "." : assetRoot, ec);
+  if (ec) return refuse(Concat("cannot be found: the assets directory ", assetRoot, ": ", ec.message()));
+  std::string full = assetRoot.empty() ? level : Concat(assetRoot, "/", level);
+  // Links are followed: the file itself must still lie inside the assets directory.
+  fs::path real = fs::canonical(full, ec);
+  if (ec) return refuse(Concat("cannot be found in ", assetRoot, ": ", ec.message()));
+  auto [inRoot, inReal] = std::mismatch(rootReal.begin(), rootReal.end(), real.begin(), real.end());
+  if (inRoot != rootReal.end()) return refuse("leads out of the assets directory through a link");
+  return full;
 }
 
 void ReplayRecorder::Attach(World& world) {
@@ -122,10 +237,10 @@ void ReplayRecorder::Attach(World& world) {
 }
 
 std::string ReplayRecorder::Text(const ReplayStart& start) const {
-  std::string text = ReplayHeader(start) + "\n";
+  std::string events;
   for (const Line& line : lines_)
-    if (line.step <= start.steps) text += Concat(line.step, " ", line.text, "\n");
-  return text;
+    if (line.step <= start.steps) events += Concat(line.step, " ", line.text, "\n");
+  return ReplayText(start, events);
 }
 
 void ReplayRecorder::Add(std::string line) {

@@ -1,15 +1,20 @@
 // Replays: a run written down as what it starts from and every input event it received, by
 // step number, in the --input script format, so that playing the file back (in a window or
-// headless) gives the same run. The first line is the header, a comment to a script reader:
+// headless) gives the same run. The first line is the header and the last the closing line,
+// both comments to a script reader:
 //
-//   # lanehop replay 1 seed=7 steps=3600 dt=0.0166666675 save=<base64 of player.fun, or -> level=level.json
+//   # lanehop replay 2 seed=7 steps=3600 dt=0.0166666675 game=1.0.0 save=<base64 of player.fun, or -> level=level.json
 //   10 click Canvas/MainMenu/Play
 //   95 release 0
 //   311 slide Canvas/Settings/Volume 0.4
+//   # lanehop end steps=3600 hash=<16 hex digits>
 //
 // The save is the one the run started from (upgrades, cash, settings change how a run goes);
-// a level under the assets directory is named relative to it, so a replay plays on another
-// installation too.
+// the level is a file under the assets directory, named relative to it, so a replay plays on
+// another installation too. `game` is the version of the game that recorded it: another
+// version may play another run. The closing line repeats the steps and holds a hash of every
+// line before it, so a file cut short (at a line boundary too) or edited is refused instead of
+// playing a different run. Files of version 1 (no game version, no closing line) still play.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +36,12 @@ namespace lh::app {
 
 class ScriptedInput;
 
+// The version of this game ("1.0.0", as `lanehop --version` prints it).
+const std::string& GameVersion();
+
 struct ReplayStart {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;        // the file format this game writes
+  static constexpr int kOldestVersion = 1;  // and the oldest it reads
   // The save file as recorded: larger ones the game refuses to read anyway.
   static constexpr size_t kMaxSaveBytes = 64 * 1024;
 
@@ -41,16 +50,29 @@ struct ReplayStart {
   float dt = 1.0f / 60.0f;
   std::optional<std::vector<uint8_t>> save;  // none: the run began without a save file
   std::string level;                         // relative: under the assets directory
+  std::string game = GameVersion();          // the version of the game that recorded it
+  int format = kVersion;                     // the file's version
 };
 
 std::string ReplayHeader(const ReplayStart& start);
+// A whole replay file: the header of `start`, the event lines `events` ("10 release 0\n"...)
+// and the closing line.
+std::string ReplayText(const ReplayStart& start, std::string_view events);
 
 // Reads a replay file (a regular file within ScriptedInput's size limit): its start into
 // `start`, its events into `script`. False, with one line saying what is wrong with the file,
-// for anything but a whole replay of this version.
+// for anything but a whole replay of a version this game reads (one cut short or edited
+// after it was written, too).
 bool LoadReplay(const std::string& path, ReplayStart& start, ScriptedInput& script, std::string& error);
 bool ParseReplay(const std::string& text, const std::string& name, ReplayStart& start, ScriptedInput& script,
                  std::string& error);
+// The one line to warn with before a replay that was read plays, or empty: one too old to be
+// checked, or one another version of the game recorded (it may play differently).
+std::string ReplayWarning(const ReplayStart& start, const std::string& name);
+// The path of a replay's level: `level` is a file under the assets directory `assetRoot`,
+// named by a relative path without "..", and no link leads out of the directory. Empty, with
+// `error` saying why (never what the file holds), for anything else.
+std::string ReplayLevelPath(const std::string& assetRoot, const std::string& level, std::string& error);
 
 // Hears a world's input and writes it down by step number.
 class ReplayRecorder : public InputRecorder {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/Replay.h"
+#include "app/ScriptedInput.h"
 #include "support/Process.h"
 
 namespace lhtest {
@@ -19,12 +21,13 @@ class ReplayRun : public ::testing::Test {
   ReplayRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // Plays `replay` headless in the temporary data directory of its own; its report's text.
-  std::string Replay(const std::string& replay, int expectCode = 0) {
+  // Not verbose, the terminal shows only what the player is told.
+  std::string Replay(const std::string& replay, int expectCode = 0, bool verbose = true) {
     std::string report = (scratch / "replayed.json").string();
     std::filesystem::remove(report);
-    last = RunShell(
-        Quote(LH_APP_BINARY) + " --headless --verbose --replay " + Quote(replay) + " --state-out " + Quote(report),
-        scratch.Path());
+    last = RunShell(Quote(LH_APP_BINARY) + " --headless" + (verbose ? " --verbose" : "") + " --replay " +
+                        Quote(replay) + " --state-out " + Quote(report),
+                    scratch.Path());
     EXPECT_EQ(last.exitCode, expectCode) << last.err;
     return ReadFile(report);
   }
@@ -57,9 +60,27 @@ class ReplayRun : public ::testing::Test {
     return all.substr(at, all.find_first_of(" \n", at) - at);
   }
 
+  // The lines of the error output.
+  size_t ErrorLines() const { return std::count(last.err.begin(), last.err.end(), '\n'); }
+
   ScratchDir scratch;
   ProcessResult last;
 };
+
+// A replay's start and its event lines, from the file.
+struct ReplayParts {
+  lh::app::ReplayStart start;
+  std::string events;
+};
+ReplayParts Parts(const std::string& text) {
+  ReplayParts parts;
+  lh::app::ScriptedInput script;
+  std::string error;
+  EXPECT_TRUE(lh::app::ParseReplay(text, "replay", parts.start, script, error)) << error;
+  size_t from = text.find('\n') + 1, to = text.rfind('\n', text.size() - 2) + 1;
+  parts.events = text.substr(from, to - from);
+  return parts;
+}
 
 // A minute of play from the main menu: the settings' volume slider, a run of taps, super
 // jumps and key presses with a pause in it, and play again after the run ends.
@@ -190,6 +211,97 @@ TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("holds a save already"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(scratch / "data/player.fun"), save);
+}
+
+TEST_F(ReplayRun, ACutOrEditedReplayIsRefusedWithOneLine) {
+  WriteFile(scratch / "minute.txt", AMinuteOfPlay());
+  Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "1200"});
+  ASSERT_FALSE(HasFailure());
+  const std::string whole = ReadFile(run.replay);
+  const size_t closing = whole.rfind('\n', whole.size() - 2) + 1;
+  const size_t lastEvent = whole.rfind('\n', closing - 2) + 1;
+  std::string edited = whole;
+  edited.replace(edited.find("\n40 click"), 9, "\n41 click");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"cut.replay", whole.substr(0, closing), "does not end in its closing line"},
+      {"cut-twice.replay", whole.substr(0, lastEvent), "does not end in its closing line"},
+      {"cut-inside.replay", whole.substr(0, whole.size() - 3), "do not match its closing line"},
+      {"edited.replay", edited, "do not match its closing line"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(scratch / c.name, c.text);
+    EXPECT_EQ(Replay((scratch / c.name).string(), 2, /*verbose=*/false), "") << c.name << " played";
+    EXPECT_NE(last.err.find(std::string(c.name) + ": a damaged replay"), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find(c.says), std::string::npos) << last.err;
+    EXPECT_EQ(ErrorLines(), 1u) << last.err;
+  }
+  EXPECT_EQ(Replay(run.replay, 0, /*verbose=*/false), ReadFile(run.report)) << "the whole file plays";
+  EXPECT_EQ(last.err, "");
+}
+
+TEST_F(ReplayRun, AnOlderReplayOrOneOfAnotherVersionPlaysWithOneWarning) {
+  WriteFile(scratch / "minute.txt", AMinuteOfPlay());
+  Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "1200"});
+  ASSERT_FALSE(HasFailure());
+  const std::string whole = ReadFile(run.replay);
+  // The version `lanehop --version` prints is the one the replay names.
+  ProcessResult version = RunShell(Quote(LH_APP_BINARY) + " --version", scratch.Path());
+  ASSERT_TRUE(version.out.starts_with("lanehop ")) << version.out;
+  const std::string game = version.out.substr(8, version.out.find('\n') - 8);
+  EXPECT_NE(whole.substr(0, whole.find('\n')).find(" game=" + game + " "), std::string::npos) << whole.substr(0, 200);
+
+  ReplayParts parts = Parts(whole);
+  std::string header = whole.substr(0, whole.find('\n'));
+  header.replace(header.find(" game="), 6 + game.size(), "");
+  header.replace(header.find("replay 2"), 8, "replay 1");
+  WriteFile(scratch / "older.replay", header + "\n" + parts.events);  // as replays were before the closing line
+  parts.start.game = "0.9.0";
+  WriteFile(scratch / "other.replay", lh::app::ReplayText(parts.start, parts.events));
+  const std::pair<const char*, std::string> cases[] = {
+      {"older.replay", "cannot be checked"},
+      {"other.replay", "recorded by Lanehop 0.9.0, played by Lanehop " + game},
+  };
+  for (const auto& [name, says] : cases) {
+    EXPECT_EQ(Replay((scratch / name).string(), 0, /*verbose=*/false), ReadFile(run.report)) << name;
+    EXPECT_TRUE(last.err.starts_with("lanehop: ")) << last.err;
+    EXPECT_NE(last.err.find(std::string(name) + ": "), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find(says), std::string::npos) << last.err;
+    EXPECT_EQ(ErrorLines(), 1u) << last.err;
+  }
+}
+
+TEST_F(ReplayRun, ALevelOutsideTheAssetsDirectoryIsRefusedUnread) {
+  // A file that is not a level: the JSON reader's error would show its line.
+  const std::filesystem::path secret = scratch / "secret.json";
+  WriteFile(secret, "\"root:x:0:0:the secret line\n");
+  const std::filesystem::path assets = std::string(LH_SOURCE_DIR) + "/assets";
+  lh::app::ReplayStart start;
+  start.steps = 60;
+  for (std::string level : {secret.string(), secret.lexically_relative(assets).string()}) {
+    start.level = level;
+    const std::string older = "# lanehop replay 1 seed=1 steps=60 dt=0.0166666675 save=- level=" + level + "\n";
+    for (const std::string& text : {lh::app::ReplayText(start, "10 release 0\n"), older + "10 release 0\n"}) {
+      WriteFile(scratch / "out.replay", text);
+      EXPECT_EQ(Replay((scratch / "out.replay").string(), 2, /*verbose=*/false), "") << text;
+      EXPECT_NE(last.err.find("out.replay: its level"), std::string::npos) << last.err;
+      EXPECT_EQ(last.err.find("secret line"), std::string::npos) << last.err;
+      EXPECT_EQ(ErrorLines(), 1u) << last.err;
+    }
+  }
+  // A run on a level outside the assets directory is recorded, but says its replay will not play.
+  std::filesystem::copy_file(assets / "level.json", scratch / "mine.json");
+  ProcessResult run = RunGame({"--headless", "--frames", "30", "--level", (scratch / "mine.json").string(), "--record",
+                               (scratch / "mine.replay").string()},
+                              scratch);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("the replay of this run will not play back"), std::string::npos) << run.err;
+  Replay((scratch / "mine.replay").string(), 2, /*verbose=*/false);
+  EXPECT_NE(last.err.find("is not a relative path"), std::string::npos) << last.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The replay file: its header, what it refuses, the recorder that writes it down from the
-// world's input, and the shelf the desktop keeps its runs' replays on.
+// The replay file: its header and closing line, what it refuses, the level it may name, the
+// recorder that writes it down from the world's input, and the shelf the desktop keeps its
+// runs' replays on.
 #include "app/Replay.h"
 
 #include <filesystem>
@@ -18,7 +19,11 @@ namespace {
 
 using lh::app::ParseReplay;
 using lh::app::ReplayStart;
+using lh::app::ReplayText;
 using lh::app::ScriptedInput;
+
+// A header of version 1, as replays were written before they had a closing line.
+constexpr const char* kVersion1 = "# lanehop replay 1 seed=7 steps=60 dt=0.0166666675 save=Zm8= level=level.json";
 
 TEST(ReplayFile, TheHeaderReadsBackWhatWasWritten) {
   ReplayStart start;
@@ -26,6 +31,8 @@ TEST(ReplayFile, TheHeaderReadsBackWhatWasWritten) {
   start.steps = 3600;
   start.dt = 0.01f;
   start.level = "my levels/a #1.json";  // spaces and a hash are the level's own
+  EXPECT_EQ(start.game, lh::app::GameVersion()) << "a recording names the game that made it";
+  start.game = "0.9.1-rc2";
   for (size_t size : {0, 1, 2, 3, 4, 256}) {
     std::vector<uint8_t> save(size);
     for (size_t i = 0; i < size; ++i) save[i] = static_cast<uint8_t>(255 - i);
@@ -33,25 +40,39 @@ TEST(ReplayFile, TheHeaderReadsBackWhatWasWritten) {
     ReplayStart read;
     ScriptedInput script;
     std::string error;
-    ASSERT_TRUE(ParseReplay(lh::app::ReplayHeader(start) + "\n5 release 0\n", "r", read, script, error)) << error;
+    ASSERT_TRUE(ParseReplay(ReplayText(start, "5 release 0\n"), "r", read, script, error)) << error;
     EXPECT_EQ(read.seed, start.seed);
     EXPECT_EQ(read.steps, 3600);
     EXPECT_EQ(read.dt, 0.01f);
     EXPECT_EQ(read.save, start.save) << size << " bytes";
     EXPECT_EQ(read.level, start.level);
+    EXPECT_EQ(read.game, "0.9.1-rc2");
+    EXPECT_EQ(read.format, ReplayStart::kVersion);
   }
   start.save.reset();  // a run that began without a save
   ReplayStart read;
   ScriptedInput script;
   std::string error;
-  ASSERT_TRUE(ParseReplay(lh::app::ReplayHeader(start), "r", read, script, error)) << error;
+  ASSERT_TRUE(ParseReplay(ReplayText(start, ""), "r", read, script, error)) << error;
   EXPECT_FALSE(read.save.has_value());
   EXPECT_EQ(lh::app::Base64Encode(std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}), "Zm9vYmFy");
   EXPECT_EQ(lh::app::Base64Decode("Zm8="), (std::vector<uint8_t>{'f', 'o'}));
 }
 
 TEST(ReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
-  const std::string good = "# lanehop replay 1 seed=7 steps=60 dt=0.0166666675 save=Zm8= level=level.json";
+  ReplayStart recorded;
+  recorded.seed = 7;
+  recorded.steps = 60;
+  recorded.save = std::vector<uint8_t>{'f', 'o'};
+  recorded.level = "level.json";
+  const std::string whole = ReplayText(recorded, "10 click Canvas/MainMenu/Play\n20 release 0\n30 release 1\n");
+  const std::string header = whole.substr(0, whole.find('\n'));
+  const std::string closing = whole.substr(whole.rfind('\n', whole.size() - 2) + 1);
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = whole;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string v1 = kVersion1;
   struct Case {
     std::string text;
     const char* says;
@@ -61,16 +82,36 @@ TEST(ReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
       {"10 click Canvas/MainMenu/Play\n", "not a Lanehop replay"},
       {"# lanehop replay\n", "not a Lanehop replay"},
       {"# lanehop replay one seed=7\n", "no version"},
-      {"# lanehop replay 2 seed=7 steps=60 dt=0.01 save=- level=level.json", "version 2"},
+      {"# lanehop replay 3 seed=7 steps=60 dt=0.01 save=- level=level.json", "version 3"},
+      {"# lanehop replay 0 seed=7 steps=60 dt=0.01 save=- level=level.json", "version 0"},
       {"# lanehop replay 1 seed=7 dt=0.01 save=- level=level.json", "a header without"},
       {"# lanehop replay 1 seed=-7 steps=60 dt=0.01 save=- level=level.json", "a header without"},
       {"# lanehop replay 1 seed=7 steps=60 dt=0 save=- level=level.json", "a header without"},
       {"# lanehop replay 1 seed=7 steps=60 dt=0.01 save=Zm9=v level=level.json", "a header without"},
       {"# lanehop replay 1 seed=7 steps=60 dt=0.01 save=- level=", "a header without"},
+      {"# lanehop replay 1 seed=7 steps=60 dt=0.01 save=- level=a\tb.json", "a header without"},
       {"# lanehop replay 1 seed=7 steps=60 dt=0.01 colour=red save=- level=a", "unknown header word"},
+      {"# lanehop replay 1 seed=7 steps=60 dt=0.01 game=1.0.0 save=- level=a", "unknown header word"},
       {"# lanehop replay 1 seed=7  steps=60", "unknown header word"},
-      {good + "\n10 jump\n", "line 2"},
-      {good + "\n10 release 7\n", "line 2"},
+      {v1 + "\n10 jump\n", "line 2"},
+      {v1 + "\n10 release 7\n", "line 2"},
+      // Version 2: the game that recorded it, and the closing line.
+      {replaced(" game=" + recorded.game, ""), "a header without"},
+      {replaced(" game=" + recorded.game, " game=1.0/0"), "a header without"},
+      {header + "\n", "does not end in its closing line"},
+      {whole.substr(0, whole.size() - closing.size()), "does not end in its closing line"},  // cut at a line
+      {replaced("30 release 1\n", ""), "do not match its closing line"},
+      {whole.substr(0, whole.size() - 4), "do not match its closing line"},  // cut in the closing line
+      {whole + "40 release 0\n", "does not end in its closing line"},
+      {whole + closing, "do not match its closing line"},
+      {replaced("20 release 0\n", ""), "do not match its closing line"},
+      {replaced("20 release 0", "20 release 1"), "do not match its closing line"},
+      {replaced("20 release 0", "21 release 0"), "do not match its closing line"},
+      {replaced("seed=7", "seed=8"), "do not match its closing line"},
+      {replaced("end steps=60", "end steps=61"), "do not match its closing line"},
+      {replaced(" hash=", " hash=0"), "do not match its closing line"},
+      {replaced("10 click Canvas", "10 jump Canvas"), "do not match its closing line"},
+      {ReplayText(recorded, "10 jump\n"), "line 2"},
   };
   for (const Case& c : cases) {
     ReplayStart start;
@@ -82,6 +123,86 @@ TEST(ReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(start.seed, 99u) << "a refused file leaves the start as it was";
+  }
+}
+
+TEST(ReplayFile, PlaysWhatItCannotCheckOrAnotherVersionRecordedWithOneWarning) {
+  ReplayStart recorded;
+  recorded.steps = 60;
+  recorded.level = "level.json";
+  const std::string events = "10 click Canvas/MainMenu/Play\n20 release 0\n";
+  std::string crlf;  // a copy made on another system
+  for (char c : ReplayText(recorded, events)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ReplayStart older = recorded;
+  older.game = "0.9.0";
+  struct Case {
+    std::string text;
+    const char* warns;  // nothing for a checked replay of this game
+  };
+  const Case cases[] = {
+      {ReplayText(recorded, events), nullptr},
+      {ReplayText(recorded, events) + "\n  \n", nullptr},  // blank lines after the closing line
+      {crlf, nullptr},
+      {ReplayText(older, events), "recorded by Lanehop 0.9.0, played by Lanehop "},
+      {std::string(kVersion1) + "\n" + events, "cannot be checked"},
+      {std::string(kVersion1) + "\n" + events.substr(0, events.find('\n') + 1), "cannot be checked"},
+  };
+  for (const Case& c : cases) {
+    ReplayStart start;
+    ScriptedInput script;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(c.text, "run.replay", start, script, error)) << c.text << " -> " << error;
+    EXPECT_EQ(start.steps, 60);
+    std::string warning = lh::app::ReplayWarning(start, "run.replay");
+    if (!c.warns) {
+      EXPECT_EQ(warning, "") << c.text;
+      continue;
+    }
+    EXPECT_NE(warning.find(c.warns), std::string::npos) << c.text << " -> " << warning;
+    EXPECT_TRUE(warning.starts_with("run.replay: ")) << warning;
+    EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+  }
+}
+
+TEST(ReplayFile, NamesOnlyALevelInsideTheAssetsDirectory) {
+  ScratchDir scratch("replay-level");
+  const std::filesystem::path assets = scratch / "assets";
+  std::filesystem::create_directories(assets / "levels");
+  WriteFile(assets / "level.json", "{}");
+  WriteFile(assets / "levels/hard.json", "{}");
+  WriteFile(scratch / "secret.json", "the secret line\n");
+  std::filesystem::create_symlink(scratch / "secret.json", assets / "out.json");
+  std::filesystem::create_symlink("levels/hard.json", assets / "in.json");
+  std::filesystem::create_symlink(scratch.Path(), assets / "up");
+  struct Case {
+    std::string level;
+    const char* says;  // nothing: it plays
+  };
+  const Case cases[] = {
+      {"level.json", nullptr},
+      {"levels/hard.json", nullptr},
+      {"in.json", nullptr},  // a link that stays inside
+      {(scratch / "secret.json").string(), "is not a relative path"},
+      {(assets / "level.json").string(), "is not a relative path"},
+      {"../secret.json", "leads out of the assets directory (\"..\")"},
+      {"levels/../level.json", "leads out of the assets directory (\"..\")"},
+      {"out.json", "through a link"},
+      {"up/secret.json", "through a link"},
+      {"missing.json", "cannot be found"},
+      {"level.json\x1b[2J", "cannot be found"},
+  };
+  const std::string root = assets.string();
+  for (const Case& c : cases) {
+    std::string error;
+    std::string path = lh::app::ReplayLevelPath(root, c.level, error);
+    if (!c.says) {
+      EXPECT_EQ(path, root + "/" + c.level) << error;
+      continue;
+    }
+    EXPECT_EQ(path, "") << c.level;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.level << " -> " << error;
+    EXPECT_EQ(error.find("secret line"), std::string::npos) << error;
+    EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos) << error;
   }
 }
 
@@ -112,11 +233,12 @@ class Recording : public WorldTest {
   void Pointer(lh::PointerEvent::Phase phase, glm::vec2 at, int64_t id = 0) {
     router.Handle({phase, lh::PointerEvent::Device::Mouse, id, at, 0}, layout, world.GetInput());
   }
-  // The events of steps 1 to `steps` as the file writes them, header left out.
+  // The events of steps 1 to `steps` as the file writes them, header and closing line left out.
   std::string Lines(int64_t steps) {
     ReplayStart start;
     start.steps = steps;
     std::string text = recorder.Text(start);
+    text.erase(text.rfind('\n', text.size() - 2) + 1);
     return text.substr(text.find('\n') + 1);
   }
 
@@ -156,11 +278,14 @@ TEST_F(Recording, WritesWhatTheWorldReceivesByStepAndPlaysItBack) {
             "4 press MenuPress\n");
   EXPECT_EQ(TakeEvents(), "Clicks.poke");
 
-  // Played back into the same screen, reset: the same click and the same slider value.
+  // Played back from the file into the same screen, reset: the same click and the same slider value.
   slider->SetValue(5.0f);
+  ReplayStart start, read;
+  start.steps = 8;
+  start.level = "level.json";
   ScriptedInput script;
   std::string error;
-  ASSERT_TRUE(script.Parse(Lines(8), "replay", error)) << error;
+  ASSERT_TRUE(ParseReplay(recorder.Text(start), "replay", read, script, error)) << error;
   for (int64_t step = 1; step <= 4; ++step) script.Apply(step, world);
   EXPECT_EQ(TakeEvents(), "Clicks.poke");
   EXPECT_EQ(slider->Value(), 7.5f);
