@@ -172,8 +172,9 @@ TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
 TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   WriteFile(scratch / "script.txt", "10 click Canvas/MainMenu/Play\n");
   WriteFile(scratch / "cut.replay", "# lanehop replay 1 seed=3 steps=600 dt=0.0166666675 save=AAE");
-  for (const char* file : {"script.txt", "cut.replay", "missing.replay"}) {
-    Replay((scratch / file).string(), 2);
+  // A file that is not a replay is broken content (1); one that is not there, a bad path (2).
+  for (auto [file, status] : {std::pair{"script.txt", 1}, std::pair{"cut.replay", 1}, std::pair{"missing.replay", 2}}) {
+    Replay((scratch / file).string(), status);
     EXPECT_NE(last.err.find(file), std::string::npos) << last.err;
     EXPECT_EQ(std::count(last.err.begin(), last.err.end(), '\n'), 1) << last.err;
   }
