@@ -27,10 +27,16 @@ struct EndingStatus {
   int status;
 };
 
+// clang-format off
 inline constexpr EndingStatus kExitStatuses[] = {
-    {Ending::kDone, 0},           {Ending::kBadOption, 2},  {Ending::kBadPath, 2},
-    {Ending::kBrokenContent, 1},  {Ending::kNoDisplay, 1},  {Ending::kNotWritten, 1},
+    {Ending::kDone,           0},
+    {Ending::kBadOption,      2},
+    {Ending::kBadPath,        2},
+    {Ending::kBrokenContent,  1},
+    {Ending::kNoDisplay,      1},
+    {Ending::kNotWritten,     1},
 };
+// clang-format on
 
 constexpr int ExitStatus(Ending ending) {
   for (const EndingStatus& row : kExitStatuses)

@@ -74,7 +74,8 @@ std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallb
     Change(changes, "superJumpCooldown", data.superJumpCooldown, kMaxCooldown);
   for (int32_t i = 0; i < static_cast<int32_t>(data.templatesBought.size()); ++i) {
     int32_t& entry = data.templatesBought[i];
-    if (entry != i && entry != -1 && entry != 0) Change(changes, "templatesBought[" + std::to_string(i) + "]", entry, -1);
+    if (entry != i && entry != -1 && entry != 0)
+      Change(changes, "templatesBought[" + std::to_string(i) + "]", entry, -1);
   }
   int32_t e = data.templateEquipped;
   bool bought = e >= 0 && e < static_cast<int32_t>(data.templatesBought.size()) && data.templatesBought[e] == e;

@@ -209,7 +209,8 @@ std::shared_ptr<Storage::Session> OpenSession(const std::string& directory, std:
                       "): its file system takes no locks, as an NFS home without a lock daemon; progress will not "
                       "be saved this session");
     } else {
-      reason = Concat("Cannot lock the data directory ", directory, " (", Cause(), "): progress will not be saved this session");
+      reason = Concat("Cannot lock the data directory ", directory, " (", Cause(),
+                      "): progress will not be saved this session");
     }
     return session;
   }

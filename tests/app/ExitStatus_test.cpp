@@ -39,8 +39,10 @@ class ExitStatus : public ::testing::Test {
     std::string command = kPrefix[c.mode];
     if (c.mode == Case::kNoDisplay) command += Quote((scratch / "run").string()) + " ";
     command += Quote(LH_APP_BINARY);
-    command += c.mode == Case::kWindow || c.mode == Case::kNoDisplay ? " --software --frames 5" : " --headless --frames 5";
-    command += " --assets " + Quote(assets) + " --data-dir " + Quote((scratch / ("data" + std::to_string(index))).string());
+    bool window = c.mode == Case::kWindow || c.mode == Case::kNoDisplay;
+    command += window ? " --software --frames 5" : " --headless --frames 5";
+    command += " --assets " + Quote(assets);
+    command += " --data-dir " + Quote((scratch / ("data" + std::to_string(index))).string());
     for (const std::string& a : c.args) command += " " + Quote(a);
     return RunShell(command, scratch.Path());
   }

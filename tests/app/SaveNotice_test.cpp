@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "support/GameFixture.h"
-
 #include "gameflow/GameClasses.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
+#include "support/GameFixture.h"
 
 namespace lhtest {
 namespace {

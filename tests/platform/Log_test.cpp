@@ -1,6 +1,9 @@
 // The log's file of a copy of the game that does not hold the data directory: the first name
 // no other copy holds, never a file another copy writes, a link or a FIFO planted at a name.
+#include "platform/Log.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +11,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <gtest/gtest.h>
-
-#include "platform/Log.h"
 #include "support/Process.h"
 
 namespace lhtest {
