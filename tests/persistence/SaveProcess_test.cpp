@@ -212,7 +212,8 @@ TEST(SaveProcess, AStopSignalEndsARunAsAClosedWindowDoes) {
       std::optional<PlayerData> saved = DecodePlayerData(std::vector<uint8_t>(bytes.begin(), bytes.end())).data;
       ASSERT_TRUE(saved);
       EXPECT_FLOAT_EQ(saved->volume, 0.25f);
-      EXPECT_GT(nlohmann::json::parse(ReadFile(report), nullptr, false)["frames"], 21);
+      nlohmann::json state = nlohmann::json::parse(ReadFile(report), nullptr, false);
+      EXPECT_TRUE(state.is_object() && state["frames"] > 21) << "the report: " << ReadFile(report);
     }
     {
       const fs::path tmp = scratch / ("tmp" + name);
