@@ -184,7 +184,9 @@ void Game::EndOnStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Once only: a second signal of the kind ends the program at once, as before, should the
+  // first never be seen (a run stuck in a call that does not return).
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
   // Installed before SDL starts, which then leaves them be (it takes only signals left at
   // their default).
   ::sigaction(SIGTERM, &action, nullptr);

@@ -45,7 +45,8 @@ class Game {
   static std::unique_ptr<Game> Start(const Options& options, int& exitCode);
   // From now on SIGTERM and SIGINT end the run at its next frame as closing the window does:
   // progress saved, the outputs written, a replay's temporary directory removed, exit status
-  // 0. The desktop and headless loops call it before Start; a browser page has no signals.
+  // 0. A second signal of the same kind ends the program at once. The desktop and headless
+  // loops call it before Start; a browser page has no signals.
   static void EndOnStopSignals();
   ~Game();
   Game(const Game&) = delete;
