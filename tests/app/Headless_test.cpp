@@ -1,7 +1,6 @@
 // The program run headless: its scripted input and its state report (its options and their
 // exit statuses: ExitStatus_test.cpp).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
