@@ -1,7 +1,7 @@
 // Every option of the command line through the exit status table (src/app/ExitStatus.h): 0 for
 // a run that went as asked, 2 for a usage or path problem, 1 for broken content, a window with
 // no display or an output that could not be written. Each refusal is one line on the terminal
-// (a mistake in the options is followed by the usage).
+// (an unknown option or a bad value is followed by the usage).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
