@@ -28,7 +28,10 @@ bool InRange(const PlayerData& d) {
   using namespace save_ranges;
   auto within = [](float v, float low, float high) { return std::isfinite(v) && v >= low && v <= high; };
   int32_t e = d.templateEquipped;
-  return d.level >= 0 && d.money >= 0 && d.highScore >= 0 && d.extraMoneyMultiplier >= kMinMultiplier &&
+  for (int32_t i = 0; i < 10; ++i)
+    if (d.templatesBought[i] != i && d.templatesBought[i] != -1 && d.templatesBought[i] != 0) return false;
+  return d.level >= 0 && d.level <= kMaxRank && d.money >= 0 && d.highScore >= 0 && d.highScore <= kMaxHighScore &&
+         d.extraMoneyMultiplier >= kMinMultiplier &&
          d.extraMoneyMultiplier <= kMaxMultiplier && d.maxHitPoints >= kMinMaxHitPoints &&
          d.maxHitPoints <= kMaxMaxHitPoints && within(d.InvincibilityTime, kMinInvincibility, kMaxInvincibility) &&
          within(d.superJumpCooldown, 0.0f, kMaxCooldown) && d.superJumpCooldown > 0.0f && within(d.volume, 0.0f, 1.0f) &&

@@ -11,6 +11,7 @@ constexpr double kFrameCap = 1.0 / 60.0;
 }  // namespace
 
 int Run(const Options& options) {
+  Game::EndOnStopSignals();
   int code = 0;
   std::unique_ptr<Game> game = Game::Start(options, code);
   if (!game) return code;

@@ -1,8 +1,10 @@
 #include "app/Game.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "platform/World.h"
 #include "platform/sdl/AudioBackend.h"
 #include "platform/sdl/Desktop.h"
+#include "ui/UIManager.h"
 
 namespace lh::app {
 namespace {
@@ -52,7 +55,18 @@ std::string OutputProblem(const std::string& path) {
   std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (dir.empty()) dir = ".";
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "its directory does not exist";
+  if (::access(dir.c_str(), W_OK) != 0) return Concat("its directory cannot be written: ", std::strerror(errno));
   return "";
+}
+
+// What is wrong with keeping the run's data in the directory `dir` given on the command line,
+// or nothing: made when missing; anything else at the path is refused.
+std::string DataDirectoryProblem(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "not a directory";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec ? Concat("cannot make it: ", ec.message()) : "";
 }
 
 // An error that stops the program, or fails its run: logged, and on the terminal even when
@@ -70,10 +84,6 @@ void Warn(std::string_view line) {
   if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-// The exit status of a replay refused: a file that is not a whole replay, or names a level it
-// may not play.
-constexpr int kBadReplayStatus = 2;
-
 // The save file in a data directory (the save system's name for it).
 std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
 
@@ -86,15 +96,46 @@ void SaveBeforeLeaving(World& world) {
   if (GameManager* gm = world.FindFirst<GameManager>()) gm->SavePlayer();
 }
 
+// What the game needs of a level it switches to: the screens a run goes through, or a switch
+// (to an empty level, say) leaves the player in a world with nothing to press.
+std::string ScreensMissing(const std::vector<SceneObject*>& roots) {
+  for (const SceneObject* root : roots) {
+    const UIManager* ui = root->GetComponentInChildren<UIManager>(/*includeInactive=*/true);
+    if (!ui) continue;
+    std::string missing;
+    for (auto [screen, name] : {std::pair{&ui->mainMenu, "main menu"}, std::pair{&ui->gameHUD, "HUD"},
+                                std::pair{&ui->endMenu, "end screen"}})
+      if (!*screen) missing += Concat(missing.empty() ? "" : ", ", name);
+    return missing.empty() ? "" : Concat("the level's UIManager has no ", missing);
+  }
+  return "the level has no UIManager with the game's screens";
+}
+
+// The lines of the log file a copy of the game writes while another one holds the data
+// directory: the first that no running copy holds. So a second copy never touches the first
+// one's lanehop.log, and the files stay few and small.
+std::vector<std::string> SideLogPaths(const std::string& dataDir) {
+  std::vector<std::string> paths;
+  for (int n = 2; n <= 9; ++n) paths.push_back(Concat(dataDir, "/lanehop.", n, ".log"));
+  return paths;
+}
+
+// Set by SIGTERM and SIGINT; the next frame ends the run.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int) { stopSignal = 1; }
+
 }  // namespace
 
 // The log of this run: lanehop.log in the data directory, the terminal only when asked (or
 // when there is no file to write); restored when the run ends.
 class RunLog {
  public:
-  RunLog(const std::string& dataDir, bool verbose) : previousEcho_(Log::Echo()) {
+  // `holdsDirectory`: this copy holds the data directory's lock, so lanehop.log is its own.
+  RunLog(const std::string& dataDir, bool verbose, bool holdsDirectory) : previousEcho_(Log::Echo()) {
     std::string error;
-    bool file = Log::OpenFile(dataDir + "/lanehop.log", &error);
+    bool file = holdsDirectory ? Log::OpenFile(dataDir + "/lanehop.log", &error)
+                               : !Log::OpenFreeFile(SideLogPaths(dataDir), &error).empty();
     Log::SetEcho(verbose || !file);
     if (!file) Log::Error(Concat("No log file (", error, "): the log goes to the terminal"));
     // The report names the data directory "<data>": where a run kept its files is not what
@@ -126,6 +167,10 @@ class RunLog {
 
 Game::Game(const Options& options) : options_(options) {}
 
+Game::QuietUntilLogged::QuietUntilLogged() : previousEcho(Log::Echo()) { Log::SetEcho(false); }
+
+Game::QuietUntilLogged::~QuietUntilLogged() { Log::SetEcho(previousEcho); }
+
 Game::~Game() = default;
 
 Game::TempDir::~TempDir() {
@@ -136,77 +181,57 @@ Game::TempDir::~TempDir() {
 
 std::unique_ptr<Game> Game::Start(const Options& options, int& exitCode) {
   std::unique_ptr<Game> game(new Game(options));
-  exitCode = game->Setup();
-  if (exitCode != 0 && !game->over_) return nullptr;
+  Ending ending = game->Setup();
+  exitCode = ExitStatus(ending);
+  if (ending != Ending::kDone && !game->over_) return nullptr;
   return game;
 }
 
-int Game::Setup() {
+void Game::EndOnStopSignals() {
+#ifndef __EMSCRIPTEN__
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Once only: a second signal of the kind ends the program at once, as before, should the
+  // first never be seen (a run stuck in a call that does not return).
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // Installed before SDL starts, which then leaves them be (it takes only signals left at
+  // their default).
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
+Ending Game::Setup() {
   launched_ = sdl::LaunchSeconds();  // from the exec: loading the libraries counts too
   if (!options_.replay.empty())
-    if (int code = SetupReplay(); code != 0) return code;
-  std::string dataProblem;
-  if (dataDir_.empty()) dataDir_ = DataDirectory(options_, dataProblem);
-  const std::string& dataDir = dataDir_;
-  std::error_code ignored;
-  std::filesystem::create_directories(dataDir, ignored);  // Storage says so if this failed
-  runLog_ = std::make_unique<RunLog>(dataDir, options_.verbose);
-  if (!dataProblem.empty()) Log::Error(dataProblem);
-  if (replaying_) Log::Info(Concat("Playing the replay ", options_.replay, " in ", dataDir));
-
-  // Files named on the command line: refused before anything runs, with the reason.
-  if (!options_.assets.empty()) {
-    struct stat st {};
-    bool found = ::stat(options_.assets.c_str(), &st) == 0;
-    if (!found || !S_ISDIR(st.st_mode)) {
-      Stop(Concat("--assets ", options_.assets, ": ", found ? "not a directory" : std::strerror(errno)));
-      return 2;
-    }
-  }
-  for (auto [option, path] :
-       {std::pair{"--state-out", &options_.stateOut}, std::pair{"--screenshot", &options_.screenshot},
-        std::pair{"--record", &options_.record}}) {
-    if (path->empty()) continue;
-    if (std::string problem = OutputProblem(*path); !problem.empty()) {
-      Stop(Concat(option, " ", *path, ": ", problem));
-      return 2;
-    }
-  }
+    if (Ending ending = SetupReplay(); ending != Ending::kDone) return ending;
+  if (Ending ending = OpenDataDirectory(); ending != Ending::kDone) return ending;
+  if (replaying_) Log::Info(Concat("Playing the replay ", options_.replay, " in ", dataDir_));
+  if (Ending ending = CheckNamedPaths(); ending != Ending::kDone) return ending;
 
   RegisterGameClasses();
   RegisterDemoClasses();
-
-  if (!options_.inputFile.empty()) {
-    std::string error;
-    if (!script_.Load(options_.inputFile, error)) {
-      Stop(error);
-      return 2;
-    }
-  }
+  if (Ending ending = LoadScript(); ending != Ending::kDone) return ending;
 
   // What a recording starts from: the save this run reads as it begins.
   if (!replaying_) {
-    ReadResult save = Storage::ReadFile(SaveFile(dataDir), ReplayStart::kMaxSaveBytes);
+    ReadResult save = Storage::ReadFile(SaveFile(dataDir_), ReplayStart::kMaxSaveBytes);
     if (save)
       start_.save = std::move(save.bytes);
     else if (save.status != ReadStatus::Missing)
       Log::Error(Concat("A replay of this run will start without its save: ", save.error));
   }
 
-  world_ = std::make_unique<World>();
   uint64_t seed = options_.seed ? *options_.seed
                   : options_.headless
                       ? 1
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   world_->GetRandom().Seed(seed);
-  world_->GetStorage().SetDataDirectory(dataDir);
-  // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
-  if (!world_->GetStorage().Writable())
-    std::fprintf(stderr, "lanehop: %s\n", world_->GetStorage().ReadOnlyReason().c_str());
   AssetLookup found = FindGameAssets(options_);
   if (!found) {
     Stop(found.error);
-    return 1;
+    return Ending::kBadPath;
   }
   assets_ = found.root;
   world_->GetAssets().SetRoot(assets_);
@@ -214,7 +239,7 @@ int Game::Setup() {
       seed ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good, options_.botReaction, options_.botRuns});
   std::string levelPath = LevelPath(options_, assets_);
   if (replaying_)
-    if (int code = ReplayLevelInAssets(levelPath); code != 0) return code;
+    if (Ending ending = ReplayLevelInAssets(levelPath); ending != Ending::kDone) return ending;
   start_.seed = seed;
   start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
   start_.level = ReplayLevel(levelPath);
@@ -228,12 +253,86 @@ int Game::Setup() {
                   ": the replay of this run will not play back"));
   }
 
-  if (LoadResult level = LevelLoader::LoadFile(*world_, levelPath); !level) {
-    Stop(level.error, /*alreadyLogged=*/true);
-    return 1;
-  }
-  if (options_.headless) return 0;
+  if (Ending ending = LoadLevel(levelPath); ending != Ending::kDone) return ending;
+  return options_.headless ? Ending::kDone : OpenWindow();
+}
 
+Ending Game::OpenDataDirectory() {
+  std::string dataProblem;
+  if (dataDir_.empty()) {
+    if (!options_.dataDir.empty()) {
+      if (std::string problem = DataDirectoryProblem(options_.dataDir); !problem.empty()) {
+        Stop(Concat("--data-dir ", options_.dataDir, ": ", problem));
+        return Ending::kBadPath;
+      }
+    }
+    dataDir_ = DataDirectory(options_, dataProblem);
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDir_, ignored);  // Storage says so if this failed
+
+  // The lock first, its lines held back until the log they belong in is open.
+  world_ = std::make_unique<World>();
+  std::vector<LogCapture::Line> early;
+  {
+    LogCapture capture;
+    world_->GetStorage().SetDataDirectory(dataDir_);
+    early = capture.Lines();
+  }
+  runLog_ = std::make_unique<RunLog>(dataDir_, options_.verbose, world_->GetStorage().Lock() == DirectoryLock::kHeld);
+  for (const LogCapture::Line& line : early) Log::Write(line.level, line.text);
+  if (!dataProblem.empty()) Log::Error(dataProblem);
+  // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
+  if (!world_->GetStorage().Writable() && !Log::Echo())
+    std::fprintf(stderr, "lanehop: %s\n", world_->GetStorage().ReadOnlyReason().c_str());
+  return Ending::kDone;
+}
+
+Ending Game::CheckNamedPaths() {
+  if (!options_.assets.empty()) {
+    struct stat st {};
+    bool found = ::stat(options_.assets.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode)) {
+      Stop(Concat("--assets ", options_.assets, ": ", found ? "not a directory" : std::strerror(errno)));
+      return Ending::kBadPath;
+    }
+  }
+  for (auto [option, path] :
+       {std::pair{"--state-out", &options_.stateOut}, std::pair{"--screenshot", &options_.screenshot},
+        std::pair{"--record", &options_.record}}) {
+    if (path->empty()) continue;
+    if (std::string problem = OutputProblem(*path); !problem.empty()) {
+      Stop(Concat(option, " ", *path, ": ", problem));
+      return Ending::kBadPath;
+    }
+  }
+  return Ending::kDone;
+}
+
+// The file is read first, then parsed: a file that cannot be had is the command line's
+// mistake, one that does not read as a script is the file's.
+Ending Game::LoadScript() {
+  if (options_.inputFile.empty()) return Ending::kDone;
+  std::string text, error;
+  if (!ReadInputFile(options_.inputFile, "input file", ScriptedInput::kMaxBytes, text, error)) {
+    Stop(error);
+    return Ending::kBadPath;
+  }
+  if (!script_.Parse(text, options_.inputFile, error)) {
+    Stop(error);
+    return Ending::kBrokenContent;
+  }
+  return Ending::kDone;
+}
+
+Ending Game::LoadLevel(const std::string& path) {
+  LoadResult level = LevelLoader::LoadFile(*world_, path);
+  if (level) return Ending::kDone;
+  Stop(level.error, /*alreadyLogged=*/true);
+  return level.unreadable ? Ending::kBadPath : Ending::kBrokenContent;
+}
+
+Ending Game::OpenWindow() {
   sdl::Desktop::Options windowOptions;
   windowOptions.width = options_.width;
   windowOptions.height = options_.height;
@@ -244,14 +343,14 @@ int Game::Setup() {
   desktop_ = sdl::Desktop::Open(windowOptions, assets_, &error);
   if (!desktop_) {
     Stop(error);
-    Fail(1);
-    return 1;
+    Fail(Ending::kNoDisplay);
+    return Ending::kNoDisplay;
   }
   desktop_->SetWatching(replaying_);  // a replay's input is the file's, never the player's
   audio_ = std::make_unique<sdl::AudioBackend>();
   audio_->Preload(world_->GetAssets());
   layout_.Build(*world_);
-  return 0;
+  return Ending::kDone;
 }
 
 // Whether the run is over. Paused steps count: game time stands still in a pause, and a run
@@ -271,10 +370,10 @@ bool Game::Step(float dt) {
   stepped_ += dt;
   // What comes in before the next step (the window's events) is that step's.
   if (recorder_) recorder_->SetStep(steps_ + 1);
-  LevelSwitch switched = SwitchLevel(world_, SaveBeforeLeaving);
+  LevelSwitch switched = SwitchLevel(world_, SaveBeforeLeaving, ScreensMissing);
   if (switched == LevelSwitch::kLost) {
     Stop("No level left to run");
-    Fail(1);
+    Fail(Ending::kBrokenContent);
     return false;
   }
   if (switched == LevelSwitch::kSwitched) {
@@ -327,31 +426,36 @@ std::string Game::ReplayLevel(const std::string& path) const {
   return level.string();
 }
 
-int Game::ReplayLevelInAssets(std::string& path) {
+Ending Game::ReplayLevelInAssets(std::string& path) {
   std::string error;
   path = ReplayLevelPath(assets_, start_.level, error);
   if (path.empty()) {
     Stop(Concat(options_.replay, ": ", error));
-    return kBadReplayStatus;
+    return Ending::kBadPath;  // a level it may not play, or none
   }
   // It will play: what it cannot vouch for is said once, before it does.
   if (std::string warning = ReplayWarning(start_, options_.replay); !warning.empty()) Warn(warning);
-  return 0;
+  return Ending::kDone;
 }
 
-int Game::SetupReplay() {
+Ending Game::SetupReplay() {
   for (auto [given, option] :
        {std::pair{!options_.inputFile.empty(), "--input"}, std::pair{options_.autoplay, "--autoplay"},
         std::pair{options_.seed.has_value(), "--seed"}, std::pair{!options_.level.empty(), "--level"}}) {
     if (given) {
       Stop(Concat("--replay plays the replay's own input, seed and level: leave out ", option));
-      return 2;
+      return Ending::kBadOption;
     }
   }
-  std::string error;
-  if (!LoadReplay(options_.replay, start_, script_, error)) {
+  // Read, then parsed, as a script is (LoadScript).
+  std::string text, error;
+  if (!ReadInputFile(options_.replay, "replay", ScriptedInput::kMaxBytes, text, error)) {
     Stop(error);
-    return kBadReplayStatus;
+    return Ending::kBadPath;
+  }
+  if (!ParseReplay(text, options_.replay, start_, script_, error)) {
+    Stop(error);
+    return Ending::kBrokenContent;
   }
   replaying_ = true;
   options_.seed = start_.seed;
@@ -361,10 +465,14 @@ int Game::SetupReplay() {
   // Its own data directory, seeded with the save the run began from: a replay never writes
   // over a save that is not its own.
   if (!options_.dataDir.empty()) {
+    if (std::string problem = DataDirectoryProblem(options_.dataDir); !problem.empty()) {
+      Stop(Concat("--data-dir ", options_.dataDir, ": ", problem));
+      return Ending::kBadPath;
+    }
     if (Storage::Exists(SaveFile(options_.dataDir))) {
       Stop(Concat("--data-dir ", options_.dataDir,
                   " holds a save already: a replay starts from the save it recorded; give a new directory"));
-      return 2;
+      return Ending::kBadOption;
     }
     dataDir_ = options_.dataDir;
   } else {
@@ -373,24 +481,34 @@ int Game::SetupReplay() {
     if (ec || !::mkdtemp(pattern.data())) {
       Stop(Concat("No temporary directory for the replay: ", ec ? ec.message() : std::strerror(errno),
                   " (give one with --data-dir)"));
-      return 2;
+      return Ending::kNotWritten;
     }
     dataDir_ = tempDir_.path = pattern;
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(dataDir_, ignored);
   if (start_.save) {
     if (IoResult written = Storage::ReplaceAtomically(SaveFile(dataDir_), *start_.save); !written) {
       Stop(Concat("Cannot set up the replay's save: ", written.error));
-      return 2;
+      return Ending::kNotWritten;
     }
   }
-  return 0;
+  return Ending::kDone;
 }
 
 bool Game::Frame(double now) {
   if (over_) return false;
+  if (stopSignal) {
+    Log::Info("Told to stop (SIGTERM or SIGINT): ending as a closed window does");
+    Close();
+    return false;
+  }
   return options_.headless ? HeadlessFrame() : DesktopFrame(now);
+}
+
+void Game::Close() {
+  // Closing the window is quitting the game: the progress of the run is saved, as the quit
+  // button does.
+  if (world_->FindFirst<GameManager>()) GameManager::GameQuit();
+  over_ = true;
 }
 
 bool Game::HeadlessFrame() {
@@ -405,10 +523,7 @@ bool Game::HeadlessFrame() {
 bool Game::DesktopFrame(double now) {
   desktop_->PumpEvents(*world_, layout_);
   if (desktop_->CloseRequested()) {
-    // Closing the window is quitting the game: the progress of the run is saved, as the
-    // quit button does.
-    if (world_->FindFirst<GameManager>()) GameManager::GameQuit();
-    over_ = true;
+    Close();
     return false;
   }
   for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due)
@@ -423,7 +538,7 @@ bool Game::DesktopFrame(double now) {
   std::string error;
   if (over && !options_.screenshot.empty() && !desktop_->SaveScreenshot(options_.screenshot, &error)) {
     Stop(Concat("No screenshot: ", error));
-    code_ = 1;
+    SetEnding(Ending::kNotWritten);
   }
   desktop_->Present();
   if (frames_ == 1)
@@ -439,15 +554,15 @@ int Game::Finish() {
     Log::Info(Concat("Drew ", frames_, " frames for ", steps_, " steps in ",
                      static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms"));
   if (recorder_ && shelveAt_ >= 0) ShelveReplay();
-  if (recorder_ && !options_.record.empty() && !WriteRecord()) code_ = 1;
-  if (options_.headless && world_ && code_ == 0 && !options_.screenshot.empty()) {
+  if (recorder_ && !options_.record.empty() && !WriteRecord()) SetEnding(Ending::kNotWritten);
+  if (options_.headless && world_ && ending_ == Ending::kDone && !options_.screenshot.empty()) {
     std::string error;
     if (!sdl::SaveOffscreenScreenshot(*world_, assets_, options_.width, options_.height, options_.screenshot, &error)) {
       Stop(Concat("No screenshot: ", error));
-      code_ = 1;
+      SetEnding(Ending::kNotWritten);
     }
   }
-  if (options_.stateOut.empty() || !world_) return code_;
+  if (options_.stateOut.empty() || !world_) return ExitStatus(ending_);
   std::string text = StateReport(*world_, steps_, runLog_->Errors());
   std::string problem = OutputProblem(options_.stateOut);
   IoResult written =
@@ -456,9 +571,9 @@ int Game::Finish() {
           : IoResult::Fail(Concat(options_.stateOut, ": ", problem));
   if (!written) {
     Stop(Concat("Cannot write the state report: ", written.error));
-    return 1;
+    SetEnding(Ending::kNotWritten);
   }
-  return code_;
+  return ExitStatus(ending_);
 }
 
 }  // namespace lh::app

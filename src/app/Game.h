@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "app/ExitStatus.h"
 #include "app/FixedStep.h"
 #include "app/Options.h"
 #include "app/Replay.h"
@@ -39,19 +40,24 @@ class RunLog;
 class Game {
  public:
   // Sets the game up: the log, the files named on the command line, the level, the window.
-  // Null, with the exit code in `exitCode`, when it cannot start at all; a game whose window
-  // cannot open is returned over, so Finish still writes its report.
+  // Null, with the exit status in `exitCode` (ExitStatus.h), when it cannot start at all; a
+  // game whose window cannot open is returned over, so Finish still writes its report.
   static std::unique_ptr<Game> Start(const Options& options, int& exitCode);
+  // From now on SIGTERM and SIGINT end the run at its next frame as closing the window does:
+  // progress saved, the outputs written, a replay's temporary directory removed, exit status
+  // 0. A second signal of the same kind ends the program at once. The desktop and headless
+  // loops call it before Start; a browser page has no signals.
+  static void EndOnStopSignals();
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
   // One frame at `now` (seconds on a monotonic clock; headless frames ignore it). False once
-  // the run is over (its limits reached, quit, the window closed, an error that stops it):
-  // call Finish then.
+  // the run is over (its limits reached, quit, the window closed, a stop signal, an error that
+  // stops it): call Finish then.
   bool Frame(double now);
   // Ends the run: the headless screenshot, the replays (--record, the desktop's shelf), the
-  // state report. Returns the exit code.
+  // state report. Returns the exit status.
   int Finish();
 
   bool Headless() const { return options_.headless; }
@@ -60,27 +66,40 @@ class Game {
 
  private:
   explicit Game(const Options& options);
-  int Setup();
+  Ending Setup();
+  // The data directory, its lock, then the log: only the copy that holds the lock replaces
+  // lanehop.log.
+  Ending OpenDataDirectory();
+  // Files and directories named on the command line, refused before anything runs.
+  Ending CheckNamedPaths();
+  Ending LoadScript();
+  Ending LoadLevel(const std::string& path);
+  Ending OpenWindow();
+  // As closing the window: progress saved, the run over.
+  void Close();
   bool HeadlessFrame();
   bool DesktopFrame(double now);
   // One fixed step: the step's script lines and bot, the world, a level switch. False when
   // the run cannot go on.
   bool Step(float dt);
   bool LimitReached() const;
-  // The replay's start and its data directory; 0 or the exit code.
-  int SetupReplay();
-  // The path of the replay's level, which must lie under the assets directory, into `path`;
-  // 0 or the exit code.
-  int ReplayLevelInAssets(std::string& path);
+  // The replay's start and its data directory.
+  Ending SetupReplay();
+  // The path of the replay's level, which must lie under the assets directory, into `path`.
+  Ending ReplayLevelInAssets(std::string& path);
   // The level's name in a replay header: relative to the assets directory when it is in it.
   std::string ReplayLevel(const std::string& path) const;
   // Keeps the replay of the session so far on the shelf, once a run's end screen has shown.
   void WatchForTheEndScreen();
   void ShelveReplay();
   bool WriteRecord();
-  void Fail(int code) {
-    code_ = code;
+  // The run fails for this reason (the first one given stands) and is over.
+  void Fail(Ending ending) {
+    SetEnding(ending);
     over_ = true;
+  }
+  void SetEnding(Ending ending) {
+    if (ending_ == Ending::kDone) ending_ = ending;
   }
 
   // A temporary data directory (a replay's), removed when the game is: declared first, so it
@@ -89,6 +108,12 @@ class Game {
     std::string path;
     ~TempDir();
   } tempDir_;
+  // Nothing on the terminal until the run's log says where its lines go (Stop's lines aside).
+  struct QuietUntilLogged {
+    bool previousEcho;
+    QuietUntilLogged();
+    ~QuietUntilLogged();
+  } quiet_;
   Options options_;
   std::unique_ptr<RunLog> runLog_;
   std::string dataDir_;
@@ -111,7 +136,7 @@ class Game {
   double stepped_ = 0.0;  // seconds of the steps run, paused or not
   int64_t frames_ = 0;    // display frames drawn
   bool over_ = false;
-  int code_ = 0;
+  Ending ending_ = Ending::kDone;
 };
 
 }  // namespace lh::app

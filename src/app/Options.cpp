@@ -52,8 +52,8 @@ const char* Usage() {
          "  --window WxH        window size (default 1280x720)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
          "  --software          draw with the software renderer\n"
-         "  --verbose           print the log on the terminal too (it always goes to\n"
-         "                      lanehop.log in the data directory)\n";
+         "  --verbose           print the log on the terminal too (it always goes to lanehop.log\n"
+         "                      in the data directory, lanehop.2.log for a copy that does not save)\n";
 }
 
 #ifndef LH_VERSION

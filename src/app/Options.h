@@ -30,7 +30,7 @@ struct Options {
   std::string screenshot;          // PNG of the last frame
   std::string record;              // write the run's replay here at exit
   std::string replay;              // play this replay back
-  bool verbose = false;            // the log on the terminal too (it always goes to lanehop.log)
+  bool verbose = false;            // the log on the terminal too (it always goes to a log file)
   bool software = false;           // software rendering on the desktop
   bool fullscreen = false;
   int width = 1280, height = 720;  // window size

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/ExitStatus.h"
 #include "app/Options.h"
 
 #ifdef __EMSCRIPTEN__
@@ -136,18 +137,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(lh::app::Usage(), stdout);
-      return 0;
+      return lh::app::ExitStatus(lh::app::Ending::kDone);
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::fputs(lh::app::VersionLine(), stdout);
-      return 0;
+      return lh::app::ExitStatus(lh::app::Ending::kDone);
     }
   }
   lh::app::Options options;
   std::string error;
   if (!lh::app::ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "lanehop: %s\n%s", error.c_str(), lh::app::Usage());
-    return 2;
+    return lh::app::ExitStatus(lh::app::Ending::kBadOption);
   }
 #ifdef __EMSCRIPTEN__
   // The page's own places: the assets preloaded at /assets, the saves in the browser, a window

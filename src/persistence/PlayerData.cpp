@@ -15,8 +15,8 @@ std::string Text(float value) {
 }
 
 template <class T>
-void Change(std::vector<OutOfRange>& changes, const char* field, T& value, T now) {
-  changes.push_back({field, Text(value), Text(now)});
+void Change(std::vector<OutOfRange>& changes, std::string field, T& value, T now) {
+  changes.push_back({std::move(field), Text(value), Text(now)});
   value = now;
 }
 
@@ -57,12 +57,12 @@ void CopyFields(PlayerData& into, const PlayerData& from, SaveFields fields) {
 std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallback) {
   using namespace save_ranges;
   std::vector<OutOfRange> changes;
-  Clamp(changes, "level", data.level, 0, INT32_MAX);
+  Clamp(changes, "level", data.level, 0, kMaxRank);
   Clamp(changes, "money", data.money, 0, INT32_MAX);
   Clamp(changes, "extraMoneyMultiplier", data.extraMoneyMultiplier, kMinMultiplier, kMaxMultiplier);
   Clamp(changes, "InvincibilityTime", data.InvincibilityTime, kMinInvincibility, kMaxInvincibility,
         fallback.InvincibilityTime);
-  Clamp(changes, "highScore", data.highScore, 0, INT32_MAX);
+  Clamp(changes, "highScore", data.highScore, 0, kMaxHighScore);
   Clamp(changes, "maxHitPoints", data.maxHitPoints, kMinMaxHitPoints, kMaxMaxHitPoints);
   // (0, 1.3]: a cooldown of 0 or less would make the super jump always ready.
   if (!std::isfinite(data.superJumpCooldown) || data.superJumpCooldown <= 0.0f)
@@ -72,6 +72,11 @@ std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallb
                : kMaxCooldown);
   else if (data.superJumpCooldown > kMaxCooldown)
     Change(changes, "superJumpCooldown", data.superJumpCooldown, kMaxCooldown);
+  for (int32_t i = 0; i < static_cast<int32_t>(data.templatesBought.size()); ++i) {
+    int32_t& entry = data.templatesBought[i];
+    if (entry != i && entry != -1 && entry != 0)
+      Change(changes, "templatesBought[" + std::to_string(i) + "]", entry, -1);
+  }
   int32_t e = data.templateEquipped;
   bool bought = e >= 0 && e < static_cast<int32_t>(data.templatesBought.size()) && data.templatesBought[e] == e;
   if (e != -1 && !bought) Change(changes, "templateEquipped", data.templateEquipped, -1);

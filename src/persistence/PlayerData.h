@@ -71,6 +71,13 @@ void CopyFields(PlayerData& into, const PlayerData& from, SaveFields fields);
 // The ranges a loaded value must lie in: what the game can produce and use. There is no
 // checksum in the file, so a damaged byte can decode to anything.
 namespace save_ranges {
+// Rank and best score only grow with play, so their bounds are what no amount of play
+// reaches: a rank comes with each filled segment of the rank bar, which starts again at every
+// launch (its first rank takes 1000 points, over three minutes of a run), so a few dozen an
+// hour at the very most; a million is a lifetime of play. The score rises by one point every
+// 0.2 s of a run (a few bonus points besides): 100 million is over 200 days of one run.
+inline constexpr int32_t kMaxRank = 999'999;
+inline constexpr int32_t kMaxHighScore = 99'999'999;
 inline constexpr int32_t kMinMaxHitPoints = 1;  // 0 would end every run in its first frame
 inline constexpr int32_t kMaxMaxHitPoints = 999;  // no body holds more hit points
 inline constexpr int32_t kMinMultiplier = 1;
@@ -82,12 +89,14 @@ inline constexpr float kMaxCooldown = 1.3f;  // seconds; the cooldown is above 0
 
 // One loaded value that lay outside its range, and the value used instead.
 struct OutOfRange {
-  const char* field;
+  std::string field;  // "templatesBought[3]" for an entry of the list
   std::string was, now;
 };
 
 // Brings every value of `data` into its range: integers and finite floats to the nearest
-// bound, the equipped skin to -1 unless it is a bought one. A float that is not finite, and a
-// cooldown of 0 or less, has no nearest value: it takes `fallback`'s (a new game's). Everything
-// else is kept. Returns what was changed, in field order.
+// bound, a bought-skin entry to -1 unless it is its own index (bought) or one of the two
+// values the game writes for a skin not bought (-1, and 0 before the skins screen ever
+// showed), the equipped skin to -1 unless it is a bought one. A float that is not finite, and
+// a cooldown of 0 or less, has no nearest value: it takes `fallback`'s (a new game's).
+// Everything else is kept. Returns what was changed, in field order.
 std::vector<OutOfRange> BringIntoRange(PlayerData& data, const PlayerData& fallback);

@@ -573,7 +573,7 @@ LoadResult LevelLoader::LoadFile(World& world, const std::string& path) {
   std::string text, error;
   if (!ReadInputFile(path, "level file", kMaxFileBytes, text, error)) {
     Log::Error(error);
-    return {false, error, {}};
+    return {false, error, {}, /*unreadable=*/true};
   }
   LoadResult result = LoadText(world, text, path);
   if (result) world.SetLevelFile(path);
@@ -584,16 +584,17 @@ LoadResult LevelLoader::LoadText(World& world, std::string_view text, std::strin
   return Build(world, text, fileName, /*activate=*/true);
 }
 
-std::string LevelLoader::Check(const std::string& assetRoot, const std::string& path) {
+std::string LevelLoader::Check(const std::string& assetRoot, const std::string& path, const Usable& usable) {
   std::string text, error;
   if (!ReadInputFile(path, "level file", kMaxFileBytes, text, error)) return error;
   World scratch;
   scratch.GetAssets().SetRoot(assetRoot);
-  LoadResult result = Build(scratch, text, path, /*activate=*/false);
+  LoadResult result = Build(scratch, text, path, /*activate=*/false, usable);
   return result ? std::string() : result.error;
 }
 
-LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_view fileName, bool activate) {
+LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_view fileName, bool activate,
+                              const Usable& usable) {
   Context ctx(world, fileName);
   ctx.bytes = text.size();
   std::error_code ec;
@@ -640,7 +641,9 @@ LoadResult LevelLoader::Build(World& world, std::string_view text, std::string_v
   }
   if (!activate) {
     // A check only: no creation hook has run, none will.
+    std::string unusable = usable ? usable(ctx.roots) : std::string();
     takeBack();
+    if (!unusable.empty()) return {false, Concat(fileName, ": ", unusable), {}};
     return {true, {}, {}};
   }
   for (auto& [path, root] : ctx.catalogue) world.GetAssets().AddTemplate(path, *root);

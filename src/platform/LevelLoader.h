@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ struct LoadResult {
   bool ok = false;
   std::string error;                 // the one error line, when not ok
   std::vector<SceneObject*> roots;   // the level's root objects, in file order
+  bool unreadable = false;           // not ok because the file itself cannot be read, whatever it holds
   explicit operator bool() const { return ok; }
 };
 
@@ -59,11 +61,14 @@ class LevelLoader {
   static LoadResult LoadText(World& world, std::string_view text, std::string_view fileName);
   // Whether the level file would load, checked in a world of its own with the assets under
   // `assetRoot`, no creation hook run and nothing logged: the error line, or empty when it
-  // loads.
-  static std::string Check(const std::string& assetRoot, const std::string& path);
+  // loads. `usable`, when given, then looks at the level built (its root objects, fields set,
+  // nothing started) for what a program needs of it: its complaint, or empty.
+  using Usable = std::function<std::string(const std::vector<SceneObject*>& roots)>;
+  static std::string Check(const std::string& assetRoot, const std::string& path, const Usable& usable = {});
 
  private:
-  static LoadResult Build(World& world, std::string_view text, std::string_view fileName, bool activate);
+  static LoadResult Build(World& world, std::string_view text, std::string_view fileName, bool activate,
+                          const Usable& usable = {});
 };
 
 // Reads a file that comes from outside the game (a level, an included file, a script): only a

@@ -11,13 +11,14 @@ std::string RequestedLevelPath(const std::string& assetRoot, const std::string& 
   return Concat(assetRoot, "/", request);
 }
 
-LevelSwitch SwitchLevel(std::unique_ptr<World>& world, const std::function<void(World&)>& beforeLeaving) {
+LevelSwitch SwitchLevel(std::unique_ptr<World>& world, const std::function<void(World&)>& beforeLeaving,
+                        const LevelLoader::Usable& usable) {
   if (!world || world->RequestedLevel().empty() || world->QuitRequested()) return LevelSwitch::kNone;
   const std::string root = world->GetAssets().Root();
   const std::string path = RequestedLevelPath(root, world->RequestedLevel());
   const std::string arrival = world->RequestedArrival();
   world->ClearLevelRequest();
-  if (std::string error = LevelLoader::Check(root, path); !error.empty()) {
+  if (std::string error = LevelLoader::Check(root, path, usable); !error.empty()) {
     Log::Error(Concat("Cannot switch to the level ", path, ", staying in ", world->LevelFile(), ": ", error));
     return LevelSwitch::kRefused;
   }

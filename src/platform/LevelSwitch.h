@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/LevelLoader.h"
+
 namespace lh {
 
 class World;
@@ -17,14 +19,17 @@ enum class LevelSwitch {
   kLost,      // the level changed on disk while switching and neither it nor the old one loads
 };
 
-// The requested file is checked first: one that cannot load is refused, its request dropped.
-// Otherwise `beforeLeaving` runs on the old world (the game saves there), the old world is
+// The requested file is checked first: one that cannot load, or that `usable` finds wanting
+// (the program's word on what a level must hold: the engine does not know the game's screens),
+// is refused, its request dropped. Otherwise `beforeLeaving` runs on the old world (the game
+// saves there), the old world is
 // destroyed (objects, templates, routines, physics bodies, sounds, the pause: nothing of it
 // stays, and handles to it go empty) and a new one takes the level, with the same asset root
 // and data directory, the random numbers going on from where they stood, and the request's
 // arrival word. Values that live for the process (statics) are not touched. A quit requested
 // in the same frame wins: the request waits, and the program ends.
-LevelSwitch SwitchLevel(std::unique_ptr<World>& world, const std::function<void(World&)>& beforeLeaving = {});
+LevelSwitch SwitchLevel(std::unique_ptr<World>& world, const std::function<void(World&)>& beforeLeaving = {},
+                        const LevelLoader::Usable& usable = {});
 
 // Where a requested level file is: an absolute path as it is, a relative one under the assets
 // directory `assetRoot`.

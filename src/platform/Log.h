@@ -36,6 +36,14 @@ class Log {
   // (unlinked first, so a copy of the game still writing to it keeps its own); only a plain
   // file is made, never a write through a link. False with `error` when it cannot be made.
   static bool OpenFile(const std::string& path, std::string* error = nullptr);
+  // Writes every later line to the first of `paths` that no other running process holds: it
+  // is held (flock) until CloseFile and emptied, while one held by another process is passed
+  // over, never emptied nor replaced. Only a plain file of one link is reused, never a write
+  // through a link. The path taken, or empty with `error` when none is free. Where the file
+  // system cannot lock at all the first usable path is taken: there is no telling then.
+  static std::string OpenFreeFile(const std::vector<std::string>& paths, std::string* error = nullptr);
+  // A log file that cannot be written (a full disk) says so once on stderr, naming the file
+  // and the cause, and takes no more lines: the game goes on, its log cut short where it says.
   static void CloseFile();
 };
 

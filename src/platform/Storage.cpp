@@ -34,6 +34,7 @@ struct Storage::Session {
   int lockFd = -1;  // held (flock) for as long as the session lives
   dev_t device = 0;
   ino_t inode = 0;
+  DirectoryLock lock = DirectoryLock::kFailed;
   std::string readOnlyReason;
   std::vector<std::string> logged;  // ErrorOnce's lines
   ~Session() {
@@ -199,13 +200,23 @@ std::shared_ptr<Storage::Session> OpenSession(const std::string& directory, std:
     if (held && held->device == st.st_dev && held->inode == st.st_ino) return held;  // flock would refuse a second lock
   }
   if (Injected(FsCall::Lock, lockPath) || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK)
+    if (errno == EWOULDBLOCK) {
+      session->lock = DirectoryLock::kHeldByOther;
       reason = Concat("Another copy of the game is running with the data directory ", directory,
                       ": progress will not be saved while it runs");
-    else
-      reason = Concat("Cannot lock the data directory ", directory, " (", Cause(), "): progress will not be saved this session");
+    } else if (errno == ENOLCK || errno == ENOSYS || errno == EOPNOTSUPP) {
+      // Not another copy: nothing can be locked there, so nothing tells whether one runs.
+      session->lock = DirectoryLock::kUnsupported;
+      reason = Concat("Cannot lock the data directory ", directory, " (", Cause(),
+                      "): its file system takes no locks, as an NFS home without a lock daemon; progress will not "
+                      "be saved this session");
+    } else {
+      reason = Concat("Cannot lock the data directory ", directory, " (", Cause(),
+                      "): progress will not be saved this session");
+    }
     return session;
   }
+  session->lock = DirectoryLock::kHeld;
   session->lockFd = lock.fd;
   lock.fd = -1;
   session->device = st.st_dev;
@@ -231,6 +242,8 @@ void Storage::SetDataDirectory(std::string directory) {
   directory_ = std::move(directory);
   if (!reason.empty()) EnterReadOnly(reason);
 }
+
+DirectoryLock Storage::Lock() const { return session_ ? session_->lock : DirectoryLock::kFailed; }
 
 const std::string& Storage::ReadOnlyReason() const {
   static const std::string kWritable;

@@ -78,6 +78,14 @@ class OpenedFile {
 // The file-system calls this class makes, for the test seam below.
 enum class FsCall { Stat, Open, Read, CreateTemp, Write, SyncFile, Rename, SyncDirectory, Lock };
 
+// What became of the single-instance lock on a data directory.
+enum class DirectoryLock {
+  kHeld,         // this process holds it
+  kHeldByOther,  // another process holds it: another copy of the game runs
+  kUnsupported,  // the file system has no locks (ENOLCK: an NFS home without a lock daemon)
+  kFailed,       // the lock could not be tried (no data directory, no lock file: a read-only disk, no access)
+};
+
 class Storage {
  public:
   Storage();
@@ -91,6 +99,9 @@ class Storage {
 
   // Whether this process may write into the data directory; the reason (one log line) when not.
   bool Writable() const { return ReadOnlyReason().empty(); }
+  // The lock as SetDataDirectory found it. Held, the session may still be read-only (a save
+  // that cannot be read); not held, it always is.
+  DirectoryLock Lock() const;
   const std::string& ReadOnlyReason() const;
   // Nothing more is written into the data directory by this process. The first reason given
   // is logged as an error, once; later calls change nothing.

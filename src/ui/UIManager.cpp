@@ -191,7 +191,24 @@ void UIManager::QuitGame() { GameManager::GameQuit(); }
 bool UIManager::Paused() const { return GetWorld().Paused(); }
 
 void UIManager::UpdateSaveNotice() {
-  if (saveNotice) saveNotice->SetActive(!SaveSystem::ReadOnlyReason().empty());
+  if (!saveNotice) return;
+  const bool readOnly = !SaveSystem::ReadOnlyReason().empty();
+  saveNotice->SetActive(readOnly);
+  lh::TextLabel* label = saveNotice->GetComponentInChildren<lh::TextLabel>(true);
+  if (!readOnly || !label) return;
+  // The lock's reasons fit on the screen, and the player can act on them; any other (a save
+  // that cannot be read, with its path and cause) is the level's own line, which points to the log.
+  if (savedNotice_.empty()) savedNotice_ = label->text;
+  switch (GetWorld().GetStorage().Lock()) {
+    case lh::DirectoryLock::kHeldByOther:
+      label->text = "Another copy of the game is running: progress is not saved.";
+      break;
+    case lh::DirectoryLock::kUnsupported:
+      label->text = "Progress is not saved: the save folder's disk has no locks.";
+      break;
+    default:
+      label->text = savedNotice_;
+  }
 }
 
 void UIManager::ShowPauseMenu(bool show) {

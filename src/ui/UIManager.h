@@ -166,10 +166,12 @@ class UIManager : public lh::Behaviour {
   void StartRunTally();
   bool Paused() const;
   void ShowPauseMenu(bool show);
-  // The save notice follows the save file's state (read-only once another copy runs or the
-  // file cannot be read), checked whenever the main menu comes.
+  // The save notice follows the save file's state (read-only once another copy runs, the data
+  // directory cannot be locked or the file cannot be read), checked whenever the main menu
+  // comes; it names the lock's reason.
   void UpdateSaveNotice();
 
+  std::string savedNotice_;        // the save notice's text as the level has it
   lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
   lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs
   int32_t runStartHighscore_ = 0, runStartCash_ = 0;

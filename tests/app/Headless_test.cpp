@@ -1,6 +1,6 @@
-// The program run headless: its arguments, its scripted input and its state report.
+// The program run headless: its scripted input and its state report (its options and their
+// exit statuses: ExitStatus_test.cpp).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -82,91 +82,12 @@ TEST_F(Headless, SecondsAndTimeStepSetTheFrameCount) {
   EXPECT_EQ(Report({"--headless", "--level", kDemo, "--seconds", "1"})["frames"], 60);
 }
 
-TEST_F(Headless, BadArgumentsPrintUsageAndExitWithTwo) {
-  WriteFile(scratch / "bad-input.txt", "10 press Jump\nsoon release 0\n");
-  WriteFile(scratch / "bad-key.txt", "10 key Escape\n20 key Nope\n");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--dt", "0"},
-      {"--dt", "nan"}, {"--window", "12x"}, {"--seed", "-3"}, {"--level", ""},
-      {"--headless", "--level", kDemo, "--input", (scratch / "bad-input.txt").string()},
-      {"--headless", "--input", (scratch / "missing.txt").string()},
-      {"--headless", "--level", kDemo, "--input", (scratch / "bad-key.txt").string()},
-  };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
-    ProcessResult r = RunGame(args, scratch);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("lanehop: "), std::string::npos) << r.err;
-  }
-  EXPECT_NE(RunGame({"--frames"}, scratch).err.find("usage: lanehop"), std::string::npos);
-  ProcessResult help = RunGame({"--help"}, scratch);
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("--headless"), std::string::npos);
-}
-
 TEST_F(Headless, ABrokenLevelStopsWithOneErrorLine) {
   WriteFile(scratch / "broken.json", R"({"objects": [ {"name": "A", "components": [ {"class": "Nope"} ]} ]})");
   ProcessResult r = RunGame({"--headless", "--frames", "10", "--level", (scratch / "broken.json").string()}, scratch);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("broken.json: object \"A\": unknown class \"Nope\""), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
-
-TEST_F(Headless, EveryBadFileOrPathIsOneClearLineAndANonZeroExit) {
-  namespace fs = std::filesystem;
-  const std::string dir = scratch.Path().string(), fifo = (scratch / "fifo").string(),
-                    big = (scratch / "big.json").string(), empty = (scratch / "empty").string(),
-                    level = (scratch / "level.json").string();
-  fs::create_directories(empty);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  WriteFile(big, "{}");
-  fs::resize_file(big, (size_t{16} << 20) + 1);
-  WriteFile(scratch / "overflow.json", R"({"objects": [ {"name": "A", "position": [1e999, 0]} ]})");
-  WriteFile(scratch / "deep.json", R"({"objects": [ {"name": "A", "children": )" + std::string(5000, '[') +
-                                       std::string(5000, ']') + "} ] }");
-  // A file size limit makes every write past 512 bytes fail, as a full disk does (the signal
-  // that would stop the program at the limit is ignored, so the write itself fails).
-  const std::string fullDisk = "trap '' XFSZ; ulimit -f 1; ";
-  struct Case {
-    std::vector<std::string> args;
-    int exitCode;
-    std::string message;
-    std::string shell = "";
-  };
-  const Case cases[] = {
-      {{"--level", dir}, 1, dir + ": the level file is a directory"},
-      {{"--level", "/dev/zero"}, 1, "/dev/zero: the level file is not a regular file"},
-      {{"--level", fifo}, 1, fifo + ": the level file is not a regular file"},
-      {{"--level", big}, 1, big + ": the level file is larger than 16 MB"},
-      {{"--level", dir + "/overflow.json"}, 1, dir + "/overflow.json: number overflow parsing '1e999'"},
-      {{"--level", dir + "/deep.json"}, 1, dir + "/deep.json: arrays and objects nest deeper than 64 levels"},
-      {{"--input", dir}, 2, dir + ": the input file is a directory"},
-      {{"--input", "/dev/zero"}, 2, "/dev/zero: the input file is not a regular file"},
-      {{"--input", fifo}, 2, fifo + ": the input file is not a regular file"},
-      {{"--assets", "/nonexistent"}, 2, "--assets /nonexistent: No such file or directory"},
-      {{"--assets", big}, 2, "--assets " + big + ": not a directory"},
-      {{"--assets", empty}, 1, empty + "/level.json: cannot open the level file: No such file or directory"},
-      // A FIFO of the test's own stands for a device: a report renamed over /dev/full, as root, replaces the device.
-      {{"--state-out", fifo}, 2, "--state-out " + fifo + ": not a regular file; give a new path or a regular file to replace"},
-      {{"--screenshot", dir}, 2, "--screenshot " + dir + ": not a regular file"},
-      {{"--state-out", dir + "/none/state.json"}, 2, "--state-out " + dir + "/none/state.json: its directory does not exist"},
-      {{"--screenshot", dir + "/shot.png"}, 1, "No screenshot: cannot write " + dir + "/shot.png", fullDisk},
-      {{"--state-out", dir + "/state.json", "--frames", "200"}, 1, "Cannot write the state report: cannot write " + dir + "/state.json", fullDisk},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.shell.empty() ? "" : " on a full disk"));
-    std::string command = c.shell + "exec " + Quote(LH_APP_BINARY) + " --headless --frames 5 --data-dir " +
-                          Quote((scratch / "data").string()) + " --assets " + Quote(std::string(LH_SOURCE_DIR) + "/assets");
-    for (const std::string& a : c.args) command += " " + Quote(a);
-    ProcessResult r = RunShell(command, scratch.Path());
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_TRUE(r.err.starts_with("lanehop: " + c.message)) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  }
-  EXPECT_FALSE(fs::exists(scratch / "shot.png")) << "no cut-short picture left behind";
-  ProcessResult dt = RunGame({"--headless", "--frames", "5", "--dt", "1e-45"}, scratch);
-  EXPECT_EQ(dt.exitCode, 2);
-  EXPECT_NE(dt.err.find("lanehop: bad value for --dt: 1e-45 (a time step from 0.0001 to 1 second)"), std::string::npos);
 }
 
 TEST_F(Headless, TheReportKeepsTheFirstHundredErrorLinesAndCountsTheRest) {

@@ -193,8 +193,9 @@ TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
 TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   WriteFile(scratch / "script.txt", "10 click Canvas/MainMenu/Play\n");
   WriteFile(scratch / "cut.replay", "# lanehop replay 1 seed=3 steps=600 dt=0.0166666675 save=AAE");
-  for (const char* file : {"script.txt", "cut.replay", "missing.replay"}) {
-    Replay((scratch / file).string(), 2);
+  // A file that is not a replay is broken content (1); one that is not there, a bad path (2).
+  for (auto [file, status] : {std::pair{"script.txt", 1}, std::pair{"cut.replay", 1}, std::pair{"missing.replay", 2}}) {
+    Replay((scratch / file).string(), status);
     EXPECT_NE(last.err.find(file), std::string::npos) << last.err;
     EXPECT_EQ(std::count(last.err.begin(), last.err.end(), '\n'), 1) << last.err;
   }
@@ -235,7 +236,7 @@ TEST_F(ReplayRun, ACutOrEditedReplayIsRefusedWithOneLine) {
   };
   for (const Case& c : cases) {
     WriteFile(scratch / c.name, c.text);
-    EXPECT_EQ(Replay((scratch / c.name).string(), 2, /*verbose=*/false), "") << c.name << " played";
+    EXPECT_EQ(Replay((scratch / c.name).string(), 1, /*verbose=*/false), "") << c.name << " played";
     EXPECT_NE(last.err.find(std::string(c.name) + ": a damaged replay"), std::string::npos) << last.err;
     EXPECT_NE(last.err.find(c.says), std::string::npos) << last.err;
     EXPECT_EQ(ErrorLines(), 1u) << last.err;

@@ -53,6 +53,25 @@ TEST_F(Start, AWindowUnderXvfbWithNoSoundCardKeepsTheTerminalQuiet) {
   EXPECT_NE(Log().find("First frame shown"), std::string::npos) << Log();
 }
 
+// A log that cannot be written (a full disk) says so once on the terminal; the run goes on.
+TEST_F(Start, ALogThatCannotBeWrittenSaysSoOnceAndTheRunGoesOn) {
+  std::string script;  // an error line a frame: far more than the disk takes
+  for (int frame = 1; frame <= 60; ++frame) script += std::to_string(frame) + " click Canvas/Nowhere\n";
+  WriteFile(scratch / "input.txt", script);
+  // A file size limit makes every write past 512 bytes fail, as a full disk does (the signal
+  // that would stop the program at the limit is ignored, so the write itself fails).
+  ProcessResult r = RunShell("trap '' XFSZ; ulimit -f 1; exec " + Quote(LH_APP_BINARY) + " --headless --frames 120" +
+                                 " --data-dir " + Quote((scratch / "data").string()) + " --input " +
+                                 Quote((scratch / "input.txt").string()),
+                             scratch.Path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "lanehop: cannot write the log " + (scratch / "data/lanehop.log").string() +
+                       " (File too large): its later lines are lost\n");
+  std::string log = Log();
+  EXPECT_TRUE(log.starts_with("[info] ")) << log;  // what fitted is there
+  EXPECT_LE(log.size(), 512u);
+}
+
 TEST(LogFile, IsANewPlainFileEachStartAndStopsGrowingAtItsCap) {
   ScratchDir scratch("logfile");
   const std::string path = (scratch / "lanehop.log").string(), target = (scratch / "target.txt").string();

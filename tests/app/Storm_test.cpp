@@ -117,5 +117,31 @@ TEST_F(Storm, ThePauseScreensMainMenuLeadsToTheFirstLevelsMenuToo) {
   EXPECT_EQ(ErrorsBeyondTheFirstLaunch(back), json::array());
 }
 
+// A Storm level that loads but lacks the screens a run goes through is refused as a broken
+// one is: one line, and the player stays on the first level's menu rather than in an empty world.
+TEST_F(Storm, AStormLevelWithoutTheGamesScreensIsRefusedAndTheMenuStays) {
+  const std::filesystem::path assets = scratch / "assets";
+  std::filesystem::copy(std::string(LH_SOURCE_DIR) + "/assets", assets, std::filesystem::copy_options::recursive);
+  const std::string storm = (assets / "storm.json").string();
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({ "objects": [] })", "the level has no UIManager with the game's screens"},
+      {R"({ "objects": [ { "name": "Canvas", "children": [ { "name": "MainMenu" } ],
+                           "components": [ { "class": "UIManager", "mainMenu": "Canvas/MainMenu" } ] } ] })",
+       "the level's UIManager has no HUD, end screen"},
+  };
+  for (const auto& [level, why] : cases) {
+    SCOPED_TRACE(why);
+    WriteFile(storm, level);
+    json report = Launch(120, "30 click Canvas/MainMenu/Storm\n", {"--assets", assets.string()});
+    EXPECT_EQ(report["level"], "level.json");
+    EXPECT_EQ(report["stage"], "STAGE_INIT");
+    EXPECT_EQ(report["screens"], json::array({"MainMenu"}));
+    json errors = ErrorsBeyondTheFirstLaunch(report);
+    ASSERT_EQ(errors.size(), 1u) << errors;
+    EXPECT_EQ(errors[0], "Cannot switch to the level " + storm + ", staying in " + (assets / "level.json").string() +
+                             ": " + storm + ": " + why);
+  }
+}
+
 }  // namespace
 }  // namespace lhtest

@@ -197,6 +197,17 @@ TEST_F(Saving, EachValueOutOfRangeIsBroughtIntoItWithOneLine) {
       {[](PlayerData& d) { d.money = -50; }, [](const PlayerData& d) { return d.money == 0; }, "money of -50 is out of range: using 0"},
       {[](PlayerData& d) { d.highScore = INT32_MIN; }, [](const PlayerData& d) { return d.highScore == 0; },
        "highScore of -2147483648 is out of range: using 0"},
+      // Rank and best score only grow with play: beyond a lifetime of it is damage.
+      {[](PlayerData& d) { d.level = 1 << 30; }, [](const PlayerData& d) { return d.level == 999999; },
+       "level of 1073741824 is out of range: using 999999"},
+      {[](PlayerData& d) { d.highScore = INT32_MAX; }, [](const PlayerData& d) { return d.highScore == 99999999; },
+       "highScore of 2147483647 is out of range: using 99999999"},
+      // A bought skin's entry holds its own index; the game writes -1 or 0 for one not bought.
+      {[](PlayerData& d) { d.templatesBought[5] = 77; }, [](const PlayerData& d) { return d.templatesBought[5] == -1; },
+       "templatesBought[5] of 77 is out of range: using -1"},
+      {[](PlayerData& d) { d.templatesBought[2] = INT32_MIN; },
+       [](const PlayerData& d) { return d.templatesBought[2] == -1; },
+       "templatesBought[2] of -2147483648 is out of range: using -1"},
       {[](PlayerData& d) { d.extraMoneyMultiplier = INT32_MAX; },
        [](const PlayerData& d) { return d.extraMoneyMultiplier == 5; },
        "extraMoneyMultiplier of 2147483647 is out of range: using 5"},
@@ -251,6 +262,9 @@ TEST_F(Saving, EachValueOutOfRangeIsBroughtIntoItWithOneLine) {
   edges.superJumpCooldown = 1.3f;
   edges.volume = 0.0f;
   edges.templateEquipped = 3;
+  edges.level = 999999;
+  edges.highScore = 99999999;
+  edges.templatesBought = {0, 0, 2, 3, -1, 0, 0, 0, 0, -1};  // skins 0, 2 and 3 bought
   Store(edges);
   log.Clear();
   EXPECT_EQ(GameRecord::Load(), edges);

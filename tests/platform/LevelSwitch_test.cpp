@@ -33,10 +33,13 @@ class LevelSwitching : public ::testing::Test {
   ~LevelSwitching() override { Probe::events = nullptr; }
 
   LevelSwitch Switch() {
-    return lh::SwitchLevel(world, [this](lh::World& old) {
-      ++leaving;
-      leftFrom = old.LevelFile();
-    });
+    return lh::SwitchLevel(
+        world,
+        [this](lh::World& old) {
+          ++leaving;
+          leftFrom = old.LevelFile();
+        },
+        usable);
   }
 
   ScratchDir scratch;
@@ -45,6 +48,7 @@ class LevelSwitching : public ::testing::Test {
   std::unique_ptr<lh::World> world;
   int leaving = 0;
   std::string leftFrom;
+  lh::LevelLoader::Usable usable;  // the program's check of a level, if any
 };
 
 TEST_F(LevelSwitching, TheNewLevelReplacesEverythingOfTheOldAndKeepsTheServices) {
@@ -98,8 +102,14 @@ TEST_F(LevelSwitching, ALevelThatCannotLoadIsRefusedAndTheCurrentOneRunsOn) {
   WriteFile(scratch / "broken.json", R"({ "objects": [ { "name": "X", "components": [ { "class": "Nope" } ] } ] })");
   WriteFile(scratch / "bad.json", "{ \"objects\": [ ");
   world->Step(1.0f / 60.0f);  // started
-  for (const char* request : {"missing.json", "broken.json", "bad.json"}) {
+  // The program's check sees the level built, fields set, and may find it wanting.
+  auto wanting = [](const std::vector<lh::SceneObject*>& roots) {
+    bool built = roots.size() == 1 && roots[0]->Name() == "B" && roots[0]->GetComponent<Probe>();
+    return std::string(built ? "not what this program needs" : "not even built");
+  };
+  for (const char* request : {"missing.json", "broken.json", "bad.json", "b.json"}) {
     SCOPED_TRACE(request);
+    usable = std::string_view(request) == "b.json" ? lh::LevelLoader::Usable(wanting) : nullptr;
     lh::World* old = world.get();
     lh::Ref<Probe> handle;
     handle = world->FindFirst<Probe>();
@@ -116,9 +126,16 @@ TEST_F(LevelSwitching, ALevelThatCannotLoadIsRefusedAndTheCurrentOneRunsOn) {
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find(request), std::string::npos) << log.Errors()[0];
     EXPECT_NE(log.Errors()[0].find("staying in"), std::string::npos) << log.Errors()[0];
+    if (usable) {
+      EXPECT_TRUE(log.Errors()[0].ends_with("b.json: not what this program needs")) << log.Errors()[0];
+    }
     world->Step(1.0f / 60.0f);
     EXPECT_EQ(events, std::vector<std::string>{"A.frame"});
   }
+  // The same level, found fit, is switched to.
+  usable = [](const std::vector<lh::SceneObject*>&) { return std::string(); };
+  world->RequestLevel("b.json");
+  EXPECT_EQ(Switch(), LevelSwitch::kSwitched);
 }
 
 TEST_F(LevelSwitching, AQuitInTheSameFrameWins) {

@@ -224,5 +224,51 @@ TEST_F(StorageTest, TakingTheLockRemovesTemporariesThatDeadProcessesLeft) {
   ::close(first);
 }
 
+// Another copy holding the lock and a file system that cannot lock at all (an NFS home without
+// a lock daemon) both make the session read-only, but they are different faults to the player.
+TEST_F(StorageTest, ALockThatCannotBeTakenIsToldApartFromAnotherCopyRunning) {
+  struct Case {
+    const char* name;
+    lh::FsCall call;  // failed with `error`, or nothing failed when error is 0
+    int error;
+    bool otherCopy;
+    lh::DirectoryLock lock;
+    const char* reason;  // the start of the read-only reason; empty when writable
+  };
+  const Case cases[] = {
+      {"taken", lh::FsCall::Lock, 0, false, lh::DirectoryLock::kHeld, ""},
+      {"another copy", lh::FsCall::Lock, 0, true, lh::DirectoryLock::kHeldByOther, "Another copy of the game is running"},
+      {"no lock daemon", lh::FsCall::Lock, ENOLCK, false, lh::DirectoryLock::kUnsupported,
+       "Cannot lock the data directory <dir> (No locks available): its file system takes no locks, as an NFS home"},
+      {"no locks at all", lh::FsCall::Lock, EOPNOTSUPP, false, lh::DirectoryLock::kUnsupported,
+       "Cannot lock the data directory <dir> (Operation not supported): its file system takes no locks"},
+      {"a read-only disk", lh::FsCall::Open, EROFS, false, lh::DirectoryLock::kFailed,
+       "Cannot lock the data directory <dir> (Read-only file system): progress will not be saved"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = Path(("lock" + std::to_string(++n)).c_str()), lockPath = sub + "/instance.lock";
+    fs::create_directories(sub);
+    int other = -1;
+    if (c.otherCopy) {
+      other = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    lh::Storage::SetFaultHook([&](lh::FsCall call, const std::string& path) {
+      return call == c.call && path == lockPath ? c.error : 0;
+    });
+    lh::Storage s;
+    s.SetDataDirectory(sub);
+    lh::Storage::SetFaultHook(nullptr);
+    EXPECT_EQ(s.Lock(), c.lock);
+    std::string reason = c.reason;
+    if (size_t at = reason.find("<dir>"); at != std::string::npos) reason.replace(at, 5, sub);
+    EXPECT_TRUE(s.ReadOnlyReason().starts_with(reason)) << s.ReadOnlyReason();
+    EXPECT_EQ(s.Writable(), reason.empty());
+    if (other >= 0) ::close(other);
+  }
+}
+
 }  // namespace
 }  // namespace lhtest
