@@ -13,9 +13,8 @@
 #include <filesystem>
 
 #include "app/AssetLookup.h"
-#include "app/DemoBehaviours.h"
 #include "app/StateReport.h"
-#include "gameflow/GameClasses.h"
+#include "demo/DemoBehaviours.h"
 #include "gameflow/GameManager.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
@@ -24,6 +23,7 @@
 #include "platform/World.h"
 #include "platform/sdl/AudioBackend.h"
 #include "platform/sdl/Desktop.h"
+#include "registry/GameClasses.h"
 #include "ui/UIManager.h"
 
 namespace lh::app {
@@ -211,7 +211,7 @@ Ending Game::Setup() {
   if (Ending ending = CheckNamedPaths(); ending != Ending::kDone) return ending;
 
   RegisterGameClasses();
-  RegisterDemoClasses();
+  demo::RegisterDemoClasses();
   if (Ending ending = LoadScript(); ending != Ending::kDone) return ending;
 
   // What a recording starts from: the save this run reads as it begins.
