@@ -16,6 +16,7 @@
 #include "app/StateReport.h"
 #include "demo/DemoBehaviours.h"
 #include "gameflow/GameManager.h"
+#include "persistence/SaveSystem.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
 #include "platform/Log.h"
@@ -84,8 +85,8 @@ void Warn(std::string_view line) {
   if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-// The save file in a data directory (the save system's name for it).
-std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
+// The save file in a data directory.
+std::string SaveFile(const std::string& dataDir) { return SaveSystem::SavePathIn(dataDir); }
 
 // How long after a run ends its replay is kept: the death's slow motion and the end screen's
 // fade in are in it, a quick press of play again is not lost.
