@@ -47,7 +47,8 @@ function(_lh_guard_system guard prefix rule)
   endif()
 endfunction()
 
-# Before `target` compiles, its sources and the headers beside them pass CheckSources.cmake.
+# Before `target` compiles, its sources, the headers beside them and the headers of the folders
+# after `checks` (a folder may hold headers alone) pass CheckSources.cmake.
 function(_lh_check_sources target layer rule checks)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -61,6 +62,7 @@ function(_lh_check_sources target layer rule checks)
     get_filename_component(dir ${source} DIRECTORY)
     list(APPEND dirs ${dir})
   endforeach()
+  list(APPEND dirs ${ARGN})
   list(REMOVE_DUPLICATES dirs)
   foreach(dir IN LISTS dirs)
     file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.hpp)
@@ -79,8 +81,11 @@ function(_lh_check_sources target layer rule checks)
   add_dependencies(${target} ${target}_layer_check)
 endfunction()
 
-# lh_layer(<target> engine|backend|persistence|game|registry|demo|program): puts the target in a layer.
+# lh_layer(<target> engine|backend|persistence|game|registry|demo|program [FOLDERS <dir>...]):
+# puts the target in a layer. FOLDERS (under src/) are checked whole, headers and all.
 function(lh_layer target layer)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FOLDERS")
+  list(TRANSFORM arg_FOLDERS PREPEND ${PROJECT_SOURCE_DIR}/src/)
   set(guard ${LH_LAYER_GUARDS}/${layer})
   set(backends platform/sdl platform/web)
   set(above registry demo app)
@@ -129,7 +134,7 @@ function(lh_layer target layer)
   if(NOT layer STREQUAL "program")
     target_include_directories(${target} BEFORE PRIVATE ${guard})
   endif()
-  _lh_check_sources(${target} ${layer} "${rule}" "${checks}")
+  _lh_check_sources(${target} ${layer} "${rule}" "${checks}" ${arg_FOLDERS})
 endfunction()
 
 # lh_no_backend_link(<target>): fails the configure when `target` links SDL or OpenAL, directly or

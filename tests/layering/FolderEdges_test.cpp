@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,6 +48,19 @@ const Table kAllowed = {
     {"feedback", {"combat", "gameflow", "player", "scenery", "spawning", "ui"}},
 };
 
+// The folder of a quoted include on `line` ("ui" for `#include "ui/UIManager.h"`), or "".
+std::string IncludedFolder(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return "";
+  size_t slash = line.find_first_of("/\"", at + 1);
+  if (slash == std::string::npos || line[slash] != '/') return "";
+  return line.substr(at + 1, slash - at - 1);
+}
+
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::stringstream in(text);
@@ -65,7 +77,6 @@ std::vector<std::string> EdgeProblems(const fs::path& src, const std::vector<std
   std::set<std::string> targets(folders.begin(), folders.end());
   targets.insert("persistence");
   std::map<std::string, std::set<std::string>> used;
-  static const std::regex include(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
   for (const std::string& folder : folders) {
     auto row = allowed.find(folder);
     if (row == allowed.end()) {
@@ -81,10 +92,8 @@ std::vector<std::string> EdgeProblems(const fs::path& src, const std::vector<std
       int number = 0;
       for (std::string line; std::getline(in, line);) {
         ++number;
-        std::smatch match;
-        if (!std::regex_search(line, match, include)) continue;
-        const std::string to = match[1];
-        if (to == folder || !targets.count(to)) continue;
+        const std::string to = IncludedFolder(line);
+        if (to.empty() || to == folder || !targets.count(to)) continue;
         used[folder].insert(to);
         if (!row->second.count(to))
           problems.push_back("new edge " + folder + " -> " + to + " (src/" + folder + "/" + file.filename().string() + ":" +
