@@ -139,7 +139,13 @@ endfunction()
 
 # lh_no_backend_link(<target>): fails the configure when `target` links SDL or OpenAL, directly or
 # through the targets it links, so game code that declares a backend function by hand cannot link.
+# Checked once the whole project is configured, so a link added further down counts too.
 function(lh_no_backend_link target)
+  # A deferred call reads its arguments when it runs: the name goes in written out.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _lh_no_backend_link_now [[${target}]])")
+endfunction()
+
+function(_lh_no_backend_link_now target)
   set(seen)
   set(queue ${target})
   while(queue)
