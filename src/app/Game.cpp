@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "app/AssetLookup.h"
-#include "app/DemoBehaviours.h"
 #include "app/StateReport.h"
-#include "gameflow/GameClasses.h"
+#include "demo/DemoBehaviours.h"
 #include "gameflow/GameManager.h"
+#include "persistence/SaveSystem.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
 #include "platform/Log.h"
@@ -24,6 +24,7 @@
 #include "platform/World.h"
 #include "platform/sdl/AudioBackend.h"
 #include "platform/sdl/Desktop.h"
+#include "registry/GameClasses.h"
 #include "ui/UIManager.h"
 
 namespace lh::app {
@@ -84,8 +85,8 @@ void Warn(std::string_view line) {
   if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-// The save file in a data directory (the save system's name for it).
-std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
+// The save file in a data directory.
+std::string SaveFile(const std::string& dataDir) { return SaveSystem::SavePathIn(dataDir); }
 
 // How long after a run ends its replay is kept: the death's slow motion and the end screen's
 // fade in are in it, a quick press of play again is not lost.
@@ -211,7 +212,7 @@ Ending Game::Setup() {
   if (Ending ending = CheckNamedPaths(); ending != Ending::kDone) return ending;
 
   RegisterGameClasses();
-  RegisterDemoClasses();
+  demo::RegisterDemoClasses();
   if (Ending ending = LoadScript(); ending != Ending::kDone) return ending;
 
   // What a recording starts from: the save this run reads as it begins.

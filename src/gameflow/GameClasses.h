@@ -1,7 +1,7 @@
-// The game's classes by the names the level file uses, and the reset of the game's
-// process-wide values (for tests, which run many worlds in one process).
+// The class registry moved to registry/GameClasses.h (it includes every game folder, so it sits
+// above them). These declarations keep code written against the old path building until it
+// moves; they include nothing, so gameflow depends on no other folder through them.
 #pragma once
 
 void RegisterGameClasses();
-// Every game class back to its starting class-wide values (registering them first if needed).
 void ResetGameStatics();

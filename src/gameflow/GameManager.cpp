@@ -146,14 +146,7 @@ void GameManager::GameEnd(bool victory) {
 }
 
 void GameManager::GameRestart() {
-  gameScore = 0;
-  gameTime = 0.0f;
-  currentStageTime = 0.0f;
-  bossSpawned = false;
-  bossGameObject.Reset();
-  if (lh::SceneObject* o = enemySpawner.Get())
-    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  GameRecord::Save(mainPlayer.Get());
+  ResetRun();
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
   GetWorld().SetTimeScale(1.0f);
   AudioManager::GameStart();
@@ -161,14 +154,7 @@ void GameManager::GameRestart() {
 }
 
 void GameManager::ReturnToMainMenu() {
-  gameScore = 0;
-  gameTime = 0.0f;
-  currentStageTime = 0.0f;
-  bossSpawned = false;
-  bossGameObject.Reset();
-  if (lh::SceneObject* o = enemySpawner.Get())
-    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  GameRecord::Save(mainPlayer.Get());
+  ResetRun();
   ClearRunLeftovers();
   // An invincibility period of the abandoned run must not carry into the next one.
   InteractiveBody::SetInvincibleOff();
@@ -194,6 +180,17 @@ void GameManager::ReturnToMainMenu() {
   if (lh::SceneObject* o = player.Get()) o->SetActive(false);
   gameStage = GameStages::STAGE_INIT;
   AudioManager::BackToMenuMusic();
+}
+
+void GameManager::ResetRun() {
+  gameScore = 0;
+  gameTime = 0.0f;
+  currentStageTime = 0.0f;
+  bossSpawned = false;
+  bossGameObject.Reset();
+  if (lh::SceneObject* o = enemySpawner.Get())
+    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
+  GameRecord::Save(mainPlayer.Get());
 }
 
 void GameManager::ClearRunLeftovers() {

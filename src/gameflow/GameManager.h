@@ -92,6 +92,9 @@ class GameManager : public lh::Behaviour {
 
  private:
   void LoadPlayer();
+  // What ending a run does first, for a restart and for the way back to the menu alike: the
+  // score, time and boss back to their start, the spawner restarted, the record saved (once).
+  void ResetRun();
   // Removes what a run leaves in the scene: enemies, pickups, timed objects, and the bodies a
   // run's end removes.
   void ClearRunLeftovers();

@@ -1,4 +1,4 @@
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 
 #include "audio/AudioManager.h"
 #include "combat/Damage.h"
