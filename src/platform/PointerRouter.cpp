@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Input.h"
+#include "platform/KeyBindings.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 #include "platform/UiLayout.h"
@@ -105,7 +106,7 @@ bool PointerRouter::Swipe(Gesture& g, const PointerEvent& e, Input& input) {
   bool quick = e.timeMs - g.startMs <= kSwipeMs;
   if (!quick || -moved.y < kSwipeDistance || -moved.y <= std::abs(moved.x)) return false;
   g.swiped = true;
-  input.PressButton("Drop");
+  if (const auto& action = InputBindings::Current().swipeDown) action->Apply(input);
   return true;
 }
 
