@@ -1,7 +1,5 @@
 #include "combat/Damage.h"
 
 void Damage::Authored(lh::Fields& f) {
-  f("damageType", damageType);
-  f("damageAmount", damageAmount);
-  f("destroyAfterDamage", destroyAfterDamage);
+  LH_FIELDS(f, damageType, damageAmount, destroyAfterDamage);
 }

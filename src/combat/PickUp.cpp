@@ -8,9 +8,7 @@
 #include "ui/UIManager.h"
 
 void PickUp::Authored(lh::Fields& f) {
-  f("lifeTime", lifeTime);
-  f("pickUpType", pickUpType);
-  f("pickUpSound", pickUpSound);
+  LH_FIELDS(f, lifeTime, pickUpType, pickUpSound);
 }
 
 void PickUp::OnStart() { GetWorld().Destroy(Object(), lifeTime); }

@@ -5,9 +5,7 @@
 #include "player/MainPlayer.h"
 
 void DeathMoment::Authored(lh::Fields& f) {
-  f("timeScale", timeScale);
-  f("realSeconds", realSeconds);
-  f("holdBack", holdBack);
+  LH_FIELDS(f, timeScale, realSeconds, holdBack);
 }
 
 void DeathMoment::OnStart() {

@@ -16,10 +16,7 @@ constexpr const char* kMainTexture = "_MainTex";
 }
 
 void ScrollPace::Authored(lh::Fields& f) {
-  f("spawner", spawner);
-  f("quads", quads);
-  f("offsets", offsets);
-  f("baseSpeed", baseSpeed);
+  LH_FIELDS(f, spawner, quads, offsets, baseSpeed);
 }
 
 float ScrollPace::Factor() const {

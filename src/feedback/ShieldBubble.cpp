@@ -9,9 +9,7 @@
 #include "ui/UIManager.h"
 
 void ShieldBubble::Authored(lh::Fields& f) {
-  f("bubble", bubble);
-  f("blinkSeconds", blinkSeconds);
-  f("blinksPerSecond", blinksPerSecond);
+  LH_FIELDS(f, bubble, blinkSeconds, blinksPerSecond);
 }
 
 void ShieldBubble::Show(bool visible) {

@@ -4,9 +4,7 @@
 #include "player/Jump.h"
 
 void SuperJumpTrail::Authored(lh::Fields& f) {
-  f("jump", jump);
-  f("sparkles", sparkles);
-  f("trailSeconds", trailSeconds);
+  LH_FIELDS(f, jump, sparkles, trailSeconds);
 }
 
 void SuperJumpTrail::OnStart() {

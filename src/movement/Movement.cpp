@@ -8,8 +8,7 @@
 #include "platform/World.h"
 
 void Movement::Authored(lh::Fields& f) {
-  f("speed", speed);
-  f("rotationSpeed", rotationSpeed);
+  LH_FIELDS(f, speed, rotationSpeed);
 }
 
 void Movement::OnFrame() {

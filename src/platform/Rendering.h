@@ -114,8 +114,7 @@ struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Trigger;
   void Authored(Fields& f) {
-    f("name", name);
-    f("type", type);
+    LH_FIELDS(f, name, type);
   }
 };
 
@@ -129,14 +128,7 @@ struct AnimationClip {
   std::vector<SpriteRef> frames;  // shown in turn over the duration
   bool hold = false;              // keep the last frame's look when it ends
   void Authored(Fields& f) {
-    f("trigger", trigger);
-    f("duration", duration);
-    f("scaleFrom", scaleFrom);
-    f("scaleTo", scaleTo);
-    f("tintFrom", tintFrom);
-    f("tintTo", tintTo);
-    f("frames", frames);
-    f("hold", hold);
+    LH_FIELDS(f, trigger, duration, scaleFrom, scaleTo, tintFrom, tintTo, frames, hold);
   }
 };
 

@@ -7,8 +7,7 @@
 #include "scenery/Repeat.h"
 
 void ScrollQuad::Authored(lh::Fields& f) {
-  f("scrollSpeed", scrollSpeed);
-  f("tileSizeX", tileSizeX);
+  LH_FIELDS(f, scrollSpeed, tileSizeX);
 }
 
 void ScrollQuad::OnStart() {

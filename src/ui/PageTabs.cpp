@@ -4,10 +4,7 @@
 #include "platform/SceneObject.h"
 
 void PageTabs::Authored(lh::Fields& f) {
-  f("pages", pages);
-  f("tabs", tabs);
-  f("tabColor", tabColor);
-  f("openTabColor", openTabColor);
+  LH_FIELDS(f, pages, tabs, tabColor, openTabColor);
 }
 
 void PageTabs::OnCreate() { Show(0); }

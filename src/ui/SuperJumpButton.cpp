@@ -7,11 +7,7 @@
 #include "player/MainPlayer.h"
 
 void SuperJumpButton::Authored(lh::Fields& f) {
-  f("jump", jump);
-  f("cooldownFill", cooldownFill);
-  f("cooldownTrack", cooldownTrack);
-  f("dimGroup", dimGroup);
-  f("dimAlpha", dimAlpha);
+  LH_FIELDS(f, jump, cooldownFill, cooldownTrack, dimGroup, dimAlpha);
 }
 
 float SuperJumpButton::CooldownLeft(const Jump& j) {

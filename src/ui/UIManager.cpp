@@ -20,51 +20,13 @@ void UIManager::ResetStatics() {
 }
 
 void UIManager::Authored(lh::Fields& f) {
-  f("mainMenu", mainMenu);
-  f("controlsMenu", controlsMenu);
-  f("shopMenu", shopMenu);
-  f("endMenu", endMenu);
-  f("gameHUD", gameHUD);
-  f("instructionsMenu", instructionsMenu);
-  f("customizationMenu", customizationMenu);
-  f("backGround", backGround);
-  f("pauseMenu", pauseMenu);
-  f("saveNotice", saveNotice);
-  f("volumeSlider", volumeSlider);
-  f("livesImages", livesImages);
-  f("timeText", timeText);
-  f("scoreText", scoreText);
-  f("healthText", healthText);
-  f("levelText", levelText);
-  f("cashText", cashText);
-  f("shopCashText", shopCashText);
-  f("customizationCashText", customizationCashText);
-  f("highScoreText", highScoreText);
-  f("InvincibilityPlaceholderText", InvincibilityPlaceholderText);
-  f("InvincibilityText", InvincibilityText);
-  f("offButton", offButton);
-  f("onButton", onButton);
-  f("resultText", resultText);
-  f("finalScoreText", finalScoreText);
-  f("playAgainText", playAgainText);
-  f("victoryMessage", victoryMessage);
-  f("failMessage", failMessage);
-  f("finalScoreMessage", finalScoreMessage);
-  f("playAgainMessage", playAgainMessage);
-  f("healthBar", healthBar);
-  f("maxHealthText", maxHealthText);
-  f("livesPanel", livesPanel);
-  f("showLives", showLives);
-  f("getReadyText", getReadyText);
-  f("getReadyMessage", getReadyMessage);
-  f("getReadySeconds", getReadySeconds);
-  f("newBestText", newBestText);
-  f("newBestMessage", newBestMessage);
-  f("runCashText", runCashText);
-  f("runCashMessage", runCashMessage);
-  f("hudFadeTimeScale", hudFadeTimeScale);
-  f("mainMenuFadeTimeScale", mainMenuFadeTimeScale);
-  f("endMenuFadeTimeScale", endMenuFadeTimeScale);
+  LH_FIELDS(f, mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu, backGround,
+               pauseMenu, saveNotice, volumeSlider, livesImages, timeText, scoreText, healthText, levelText, cashText,
+               shopCashText, customizationCashText, highScoreText, InvincibilityPlaceholderText, InvincibilityText,
+               offButton, onButton, resultText, finalScoreText, playAgainText, victoryMessage, failMessage,
+               finalScoreMessage, playAgainMessage, healthBar, maxHealthText, livesPanel, showLives, getReadyText,
+               getReadyMessage, getReadySeconds, newBestText, newBestMessage, runCashText, runCashMessage,
+               hudFadeTimeScale, mainMenuFadeTimeScale, endMenuFadeTimeScale);
 }
 
 UIManager* UIManager::Instance() { return lh::LookUpSingleton(instance, "No UI Manager Present !!!"); }

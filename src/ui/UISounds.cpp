@@ -4,8 +4,7 @@
 #include "ui/UIManager.h"
 
 void UISounds::Authored(lh::Fields& f) {
-  f("clickSound", clickSound);
-  f("audioSource", audioSource);
+  LH_FIELDS(f, clickSound, audioSource);
 }
 
 void UISounds::OnCreate() {

@@ -391,7 +391,7 @@ TEST_F(Includes, NestingIsCountedInEachFileFromItsOwnTop) {
 class SelfCloner : public lh::Behaviour {
  public:
   lh::Template what;
-  void Authored(lh::Fields& f) override { f("what", what); }
+  void Authored(lh::Fields& f) override { LH_FIELDS(f, what); }
   void OnFrame() override { GetWorld().Clone(what, {0, 0, 0}); }
 };
 
