@@ -169,10 +169,11 @@ TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
 
 TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  // Standing still in the lowest lane, this seed's run ends within twelve seconds.
+  // Standing still in the lowest lane, this seed's run ends at its 455th step (7.4 s into the
+  // run): a window paces its steps in real time, so the seed is the one whose run ends soonest.
   WriteFile(scratch / "play.txt", "10 click Canvas/MainMenu/Play\n");
   std::string report = (scratch / "window.json").string();
-  ProcessResult r = RunInWindow("--seed 1 --frames 760 --input " + Quote((scratch / "play.txt").string()) +
+  ProcessResult r = RunInWindow("--seed 6 --frames 520 --input " + Quote((scratch / "play.txt").string()) +
                                 " --state-out " + Quote(report));
   if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
     GTEST_SKIP() << "no X server could start: " << r.err;

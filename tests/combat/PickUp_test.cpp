@@ -24,17 +24,15 @@ class PickUps : public GameTest {
     audio.AddComponent<AudioManager>().gameSoundsSource = *sounds;
     audio.SetActive(true);
 
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
-    p.AddComponent<lh::Collider2D>();
-    SceneObject& shield = world.Create("Shield", &p.GetTransform());
-    shield.SetActive(false);
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    player->invincibilityGO = shield;
-    p.SetActive(true);
-    gm = &StartGame(&p);
+    SceneObject* shield = nullptr;
+    auto parts = [&](SceneObject& p) {
+      p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
+      p.AddComponent<lh::Collider2D>();
+      shield = &world.Create("Shield", &p.GetTransform());
+      shield->SetActive(false);
+    };
+    player = &MakeHero(parts, [&](MainPlayer& m) { m.invincibilityGO = *shield; });
+    gm = &StartGame(&player->Object());
     Step();
   }
   // A pickup of `type` at `at` (away from everything unless placed on something).

@@ -29,15 +29,9 @@ using lh::SceneObject;
 class Feel : public GameTest {
  protected:
   Feel() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.AddComponent<lh::SpriteDisplay>();
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    player->maxHitPoints = 100;
-    player->acceptDamages = {DamageType::EnemyBody};
-    p.SetActive(true);
-    gm = &StartGame(&p);
+    player = &MakeHero([](SceneObject& p) { p.AddComponent<lh::SpriteDisplay>(); },
+                       [](MainPlayer& m) { m.acceptDamages = {DamageType::EnemyBody}; });
+    gm = &StartGame(&player->Object());
     SceneObject& cam = world.Create("Camera");
     cam.GetTransform().SetPosition({1, 2, -10});
     camera = &cam.AddComponent<lh::Camera>();

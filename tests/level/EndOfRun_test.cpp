@@ -16,8 +16,7 @@ namespace {
 class EndOfRun : public GameTest {
  protected:
   EndOfRun() {
-    world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets");
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     EXPECT_TRUE(r.ok) << r.error;
     Step(3);
   }

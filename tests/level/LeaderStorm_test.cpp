@@ -28,7 +28,7 @@ struct Pass {
 };
 
 TEST_F(LeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+  lh::LoadResult r = LoadShippedLevel("storm.json");
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);

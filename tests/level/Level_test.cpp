@@ -31,7 +31,7 @@ class GameLevel : public GameTest {
  protected:
   GameLevel() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void LoadLevel() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     roots = r.roots;
   }

@@ -24,7 +24,7 @@ class GameLevelPickUps : public GameTest {
 };
 
 TEST_F(GameLevelPickUps, EveryDropRunsAlongALaneAndPassesTheHeroBeforeItExpires) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   Step(3);
   world.Find("Play")->GetComponent<lh::Button>()->Click();

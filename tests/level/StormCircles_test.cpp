@@ -20,7 +20,7 @@ class StormCircles : public GameTest {
 };
 
 TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAfterLap) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+  lh::LoadResult r = LoadShippedLevel("storm.json");
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);

@@ -54,7 +54,7 @@ class StormLanes : public GameTest {
   Census Play(uint64_t seed, float seconds, float reaction) {
     Census out;
     world.GetRandom().Seed(seed);
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+    lh::LoadResult r = LoadShippedLevel("storm.json");
     EXPECT_TRUE(r.ok) << r.error;
     if (!r.ok) return out;
     log.Clear();  // the missing save file's line

@@ -79,11 +79,8 @@ class CircleMovers : public GameTest {
   // Created at `at` (so centred there), then set up before its start hook.
   template <class M, class Setup>
   M& Mover(glm::vec3 at, Setup setup) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    M& m = o.AddComponent<M>();
-    o.SetActive(true);
+    M& m = GameTest::Mover<M>(at);
+    m.Object().SetActive(true);
     setup(m);
     return m;
   }

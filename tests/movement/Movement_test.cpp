@@ -43,15 +43,6 @@ class Movers : public GameTest {
     gm = &StartGame();
     log.Clear();
   }
-  template <class M>
-  M& Mover(glm::vec3 at, float rotationZ = 0.0f) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    o.GetTransform().SetRotationZ(rotationZ);
-    M& m = o.AddComponent<M>();
-    return m;
-  }
   GameManager* gm;
 };
 

@@ -25,15 +25,6 @@ class PathFollowers : public GameTest {
     Step();  // the game manager's start hook, with its complaint about the missing audio manager
     log.Clear();
   }
-  // An inactive object carrying M; activate it once configured.
-  template <class M>
-  M& Mover(glm::vec3 at, float rotationZ = 0.0f) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    o.GetTransform().SetRotationZ(rotationZ);
-    return o.AddComponent<M>();
-  }
   lh::Transform& Point(glm::vec3 at, std::string name = "Point") {
     SceneObject& o = world.Create(std::move(name));
     o.GetTransform().SetPosition(at);

@@ -13,8 +13,7 @@ namespace {
 class PictureRegistry : public GameTest {
  protected:
   PictureRegistry() {
-    world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets");
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     EXPECT_TRUE(r.ok) << r.error;
   }
   int Clones() {

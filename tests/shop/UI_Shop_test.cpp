@@ -345,7 +345,7 @@ class ShippedShop : public ShopTest {
       d.maxHitPoints = 220;
       d.extraMoneyMultiplier = 5;
     });
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     Step();
     Press("MainMenu/Shop");

@@ -27,7 +27,7 @@ class StormContent : public GameTest {
  protected:
   StormContent() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void LoadStorm() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+    lh::LoadResult r = LoadShippedLevel("storm.json");
     ASSERT_TRUE(r.ok) << r.error;
     log.Clear();  // the missing save file's line
     Step(3);

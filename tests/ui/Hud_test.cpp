@@ -238,7 +238,7 @@ class ShippedHud : public GameTest {
 // A white cloud passing behind a panel must not wash its numbers out, while the panel stays
 // see-through.
 TEST_F(ShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   lh::Transform& hud = *world.Find("Canvas")->GetTransform().Find("HUD");
   struct Panel {
@@ -270,7 +270,7 @@ TEST_F(ShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
 // The super-jump button's cooldown as shipped: a see-through ring (not a pie) that empties as
 // the jump comes back, over a faint whole ring shown only while it runs.
 TEST_F(ShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   lh::Transform& canvas = world.Find("Canvas")->GetTransform();
   lh::Transform* cooldown = canvas.Find("HUD/SuperJump/Cooldown");

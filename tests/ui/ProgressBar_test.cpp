@@ -17,13 +17,8 @@ using lh::SceneObject;
 class RankBar : public GameTest {
  protected:
   RankBar() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.AddComponent<lh::SpriteDisplay>();
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    p.SetActive(true);
-    gm = &StartGame(&p);
+    player = &MakeHero([](SceneObject& p) { p.AddComponent<lh::SpriteDisplay>(); });
+    gm = &StartGame(&player->Object());
     Step();  // the manager's start hook, which zeroes the score
 
     SceneObject& b = world.Create("RankBar");

@@ -16,7 +16,7 @@ class ShippedSoundSwitch : public GameTest {
  protected:
   ShippedSoundSwitch() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void Load() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     Step();
   }

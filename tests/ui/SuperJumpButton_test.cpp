@@ -18,16 +18,13 @@ constexpr float kLanes[] = {-1.03f, 0.07f, 1.17f};
 class SuperJumpHud : public GameTest {
  protected:
   SuperJumpHud() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.GetTransform().SetPosition({-6.8f, kLanes[0], 0});
-    p.AddComponent<lh::SpriteDisplay>();
-    jump = &p.AddComponent<Jump>();
-    jump->MIN_Y = kLanes[0];
-    jump->MAX_Y = kLanes[2];
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    p.SetActive(true);
+    player = &MakeHero([&](SceneObject& p) {
+      p.GetTransform().SetPosition({-6.8f, kLanes[0], 0});
+      p.AddComponent<lh::SpriteDisplay>();
+      jump = &p.AddComponent<Jump>();
+      jump->MIN_Y = kLanes[0];
+      jump->MAX_Y = kLanes[2];
+    });
 
     SceneObject& b = world.Create("SuperJump");
     b.SetActive(false);
@@ -40,7 +37,7 @@ class SuperJumpHud : public GameTest {
     button->dimGroup = group;
     b.SetActive(true);
 
-    gm = &StartGame(&p);
+    gm = &StartGame(&player->Object());
     Step();
     jump->superJumpCooldown = 1.0f;
     gm->gameScore = 7;         // past the first score tick

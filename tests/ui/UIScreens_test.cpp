@@ -343,14 +343,7 @@ class BackToTheMenu : public UiTest {
   }
   // An enemy that forces death touches the player: the run ends in this frame.
   void Die() {
-    SceneObject& enemy = world.Create("Killer");
-    enemy.SetTag("Enemy");
-    enemy.GetTransform().SetPosition(player->GetTransform().Position());
-    enemy.AddComponent<lh::Collider2D>();
-    Damage& d = enemy.AddComponent<Damage>();
-    d.damageAmount = -1;
-    d.damageType = DamageType::EnemyBody;
-    enemy.AddComponent<Enemy>();
+    MakeKiller(player->GetTransform().Position(), "Enemy");
     Step();
   }
   // The main menu, one save, and nothing of the run left, also some seconds later.

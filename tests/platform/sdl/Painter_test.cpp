@@ -11,6 +11,7 @@
 #include "platform/sdl/Desktop.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/Picture.h"
+#include "support/PixelProbes.h"
 #include "support/Process.h"
 #include "support/WorldFixture.h"
 
@@ -45,12 +46,7 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
   auto picture = lh::sdl::LoadPicture(shot, &error);
   ASSERT_TRUE(picture) << error;
 
-  struct Probe {
-    const char* what;
-    int x, y;
-    bool (*ok)(lh::sdl::Picture::Pixel);
-  };
-  const Probe probes[] = {
+  const PixelProbe probes[] = {
       {"sliced: the very corner is cut round", 101, 101, Dark},
       {"sliced: the top edge is straight from the corner's end on", 160, 103, White},
       {"sliced: the middle is filled", 550, 175, White},
@@ -58,11 +54,7 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
       {"stretched: its corner curve runs a third of the width", 160, 403, Dark},
       {"stretched: the middle is filled", 550, 475, White},
   };
-  for (const Probe& p : probes) {
-    auto pixel = picture->At(p.x, p.y);
-    EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
-                             << pixel.b;
-  }
+  ExpectPixels(*picture, probes);
 }
 
 // A frame of `world` (1920x1080 unless told) drawn by a painter of the test's own, which is told that
@@ -92,19 +84,9 @@ lh::sdl::Picture DrawFrame(lh::World& world, const lh::SceneObject* pressed, int
   return picture;
 }
 
-struct Probe {
-  const char* what;
-  int x, y;
-  bool (*ok)(lh::sdl::Picture::Pixel);
-};
-
-void CheckProbes(const lh::sdl::Picture& picture, std::initializer_list<Probe> probes) {
+void CheckProbes(const lh::sdl::Picture& picture, std::initializer_list<PixelProbe> probes) {
   ASSERT_EQ(picture.width, 1920);
-  for (const Probe& p : probes) {
-    auto pixel = picture.At(p.x, p.y);
-    EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
-                             << pixel.b;
-  }
+  ExpectPixels(picture, {probes.begin(), probes.size()});
 }
 
 bool Red(lh::sdl::Picture::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
@@ -251,7 +233,7 @@ TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
   struct Case {
     const char* what;
     std::string control;
-    std::initializer_list<Probe> probes;
+    std::initializer_list<PixelProbe> probes;
     struct Middle {
       int left, top, right, bottom, corner;  // the ring's middle line, in whole pixels
     } middle;
@@ -460,7 +442,7 @@ TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAre
     const char* groundColor;
     bool backgroundFilled;
     int64_t opaque, blended;  // pixels copied; -1: checked apart
-    std::initializer_list<Probe> probes;
+    std::initializer_list<PixelProbe> probes;
   };
   const Case cases[] = {
       {"the sky hides the background, the ground the sky behind it",
