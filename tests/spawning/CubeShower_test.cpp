@@ -16,9 +16,7 @@ using lh::SceneObject;
 class Shower : public GameTest {
  protected:
   Shower() {
-    SceneObject& p = world.Create("Player");
-    player = &p.AddComponent<MainPlayer>();
-    player->maxHitPoints = player->hitPoints = 100;
+    player = &MakeHero();
     GameManager::mainPlayer = *player;
     gm = &StartGame();
     cube = &world.CreateTemplate("Cube");
