@@ -1,5 +1,3 @@
 #include "combat/Damage.h"
 
-void Damage::Authored(lh::Fields& f) {
-  LH_FIELDS(f, damageType, damageAmount, destroyAfterDamage);
-}
+void Damage::Authored(lh::Fields& f) { LH_FIELDS(f, damageType, damageAmount, destroyAfterDamage); }

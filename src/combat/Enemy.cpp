@@ -10,7 +10,7 @@
 
 void Enemy::Authored(lh::Fields& f) {
   LH_FIELDS(f, defaultHitSound, bossHitSound, moneyHitSound, healthHitSound, invincibilityHitSound,
-               defaultHitAudioSource, hitSoundPitchVarianceLow, hitSoundPitchVarianceHigh);
+            defaultHitAudioSource, hitSoundPitchVarianceLow, hitSoundPitchVarianceHigh);
 }
 
 void Enemy::EnemyCollided(lh::Collider2D& collision) {

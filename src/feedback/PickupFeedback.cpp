@@ -21,7 +21,7 @@ bool IsHitBlue(const lh::Color& c) {
 
 void PickupFeedback::Authored(lh::Fields& f) {
   LH_FIELDS(f, burstPrefab, textCanvas, camera, moneyColor, healthColor, shieldColor, fadeSeconds, textSeconds,
-               textRise, textSize);
+            textRise, textSize);
 }
 
 void PickupFeedback::OnStart() {

@@ -8,9 +8,7 @@
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
 
-void ShieldBubble::Authored(lh::Fields& f) {
-  LH_FIELDS(f, bubble, blinkSeconds, blinksPerSecond);
-}
+void ShieldBubble::Authored(lh::Fields& f) { LH_FIELDS(f, bubble, blinkSeconds, blinksPerSecond); }
 
 void ShieldBubble::Show(bool visible) {
   if (visible == !hidden_) return;

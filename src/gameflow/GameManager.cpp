@@ -20,7 +20,7 @@
 
 void GameManager::Authored(lh::Fields& f) {
   LH_FIELDS(f, enemySpawner, player, gameStage, stageTimes, testPickUps, testPickUpInterval, pickUps, debugMessagesOn,
-               debugText, menuLevel);
+            debugText, menuLevel);
 }
 
 void GameManager::ResetStatics() {

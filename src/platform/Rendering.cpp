@@ -9,9 +9,7 @@
 
 namespace lh {
 
-void Camera::Authored(Fields& f) {
-  LH_FIELDS(f, halfHeight, background);
-}
+void Camera::Authored(Fields& f) { LH_FIELDS(f, halfHeight, background); }
 
 // --- Renderer -----------------------------------------------------------------------------------
 
@@ -44,7 +42,7 @@ void SpriteDisplay::Authored(Fields& f) {
 void ParticleEffect::Authored(Fields& f) {
   Renderer::Authored(f);
   LH_FIELDS(f, playOnAwake, looping, duration, emissionRate, burst, lifetime, speed, spreadDegrees, startSize, endSize,
-               startColor, endColor, gravity, maxParticles, sprite);
+            startColor, endColor, gravity, maxParticles, sprite);
 }
 
 template <class Fn>
@@ -121,9 +119,7 @@ void ParticleEffect::Tick(float dt) {
 
 // --- Animator -----------------------------------------------------------------------------------
 
-void Animator::Authored(Fields& f) {
-  LH_FIELDS(f, parameters, clips);
-}
+void Animator::Authored(Fields& f) { LH_FIELDS(f, parameters, clips); }
 
 bool Animator::HasParameter(std::string_view name) const {
   return std::any_of(parameters.begin(), parameters.end(), [&](auto& p) { return p.name == name; });

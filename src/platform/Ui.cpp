@@ -8,17 +8,11 @@
 
 namespace lh {
 
-void Canvas::Authored(Fields& f) {
-  LH_FIELDS(f, referenceSize, sortingOrder);
-}
+void Canvas::Authored(Fields& f) { LH_FIELDS(f, referenceSize, sortingOrder); }
 
-void UIRect::Authored(Fields& f) {
-  LH_FIELDS(f, anchorMin, anchorMax, pivot, position, size);
-}
+void UIRect::Authored(Fields& f) { LH_FIELDS(f, anchorMin, anchorMax, pivot, position, size); }
 
-void TextLabel::Authored(Fields& f) {
-  LH_FIELDS(f, text, fontSize, color, align, bold, shadowColor, shadowOffset);
-}
+void TextLabel::Authored(Fields& f) { LH_FIELDS(f, text, fontSize, color, align, bold, shadowColor, shadowOffset); }
 
 std::string RichTextLabel::PlainText() const {
   std::string out;

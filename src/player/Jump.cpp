@@ -25,9 +25,9 @@ void Jump::ResetStatics() {
 
 void Jump::Authored(lh::Fields& f) {
   LH_FIELDS(f, maxTimeInTheAir, superJumpCooldown, MIN_Y, MAX_Y, scoreReqForAirTimeDecrease, airTimeDecrease,
-               minAirTime, jumpSound, jumpAudioSource, jumpSoundPitchVarianceLow, jumpSoundPitchVarianceHigh,
-               superJumpSound, superJumpAudioSource, superJumpSoundPitchVarianceLow, superJumpSoundPitchVarianceHigh,
-               allowDrop, dropSound, dropAudioSource, dropSoundPitchVarianceLow, dropSoundPitchVarianceHigh);
+            minAirTime, jumpSound, jumpAudioSource, jumpSoundPitchVarianceLow, jumpSoundPitchVarianceHigh,
+            superJumpSound, superJumpAudioSource, superJumpSoundPitchVarianceLow, superJumpSoundPitchVarianceHigh,
+            allowDrop, dropSound, dropAudioSource, dropSoundPitchVarianceLow, dropSoundPitchVarianceHigh);
 }
 
 void Jump::OnCreate() {

@@ -22,9 +22,9 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
   static constexpr int MAX_LIVES = 4;
 
   // --- Authored (the level file's names; InteractiveBody's come first) ---
-  int32_t numStartingLives = 3;  // lives
-  bool infiniteLives = true;     // a death does not cost a life
-  float respawnDelay = 2.0f;     // seconds between the end of the death and the respawn
+  int32_t numStartingLives = 3;                       // lives
+  bool infiniteLives = true;                          // a death does not cost a life
+  float respawnDelay = 2.0f;                          // seconds between the end of the death and the respawn
   lh::Ref<lh::SceneObject> invincibilityGO;           // shown while invincible
   std::vector<lh::Ref<lh::ParticleEffect>> playerFX;  // run while the player is alive
 
@@ -38,7 +38,7 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
 
   // --- Run state ---
   int32_t numLives = 3;
-  int32_t currentScore = 0;  // points: the run's score as read in the last frame step
+  int32_t currentScore = 0;    // points: the run's score as read in the last frame step
   glm::vec3 respawnPos{0.0f};  // world units
   ShotType currentShotType = ShotType::REGULAR;
   lh::Ref<PlayerMovement> movement;

@@ -17,6 +17,6 @@ GameAssets* GameAssets::i() {
 
 void GameAssets::Authored(lh::Fields& f) {
   LH_FIELDS(f, s_ExtraHealth_1, s_ExtraHealth_2, s_ExtraHealth_3, s_ExtraHealth_4, s_ExtraMoney_1, s_ExtraMoney_2,
-               s_ExtraMoney_3, s_ExtraMoney_4, s_Speed, s_JumpCooldown, s_MoneyBag, s_WhiteBoi, s_RedBoi, s_PurpleBoi,
-               s_DarkBlueBoi, s_SkyBlueBoi, s_LimeBoi, s_LemonBoi, s_OrangeBoi, s_BrownBoi, s_BlackBoi);
+            s_ExtraMoney_3, s_ExtraMoney_4, s_Speed, s_JumpCooldown, s_MoneyBag, s_WhiteBoi, s_RedBoi, s_PurpleBoi,
+            s_DarkBlueBoi, s_SkyBlueBoi, s_LimeBoi, s_LemonBoi, s_OrangeBoi, s_BrownBoi, s_BlackBoi);
 }

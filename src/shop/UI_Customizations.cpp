@@ -11,7 +11,7 @@
 
 void UI_Customizations::Authored(lh::Fields& f) {
   LH_FIELDS(f, customizeButtons, feedbackSource, boughtSound, refusedSound, affordableColor, unaffordableColor,
-               refusedColor, equippedColor, wornCardColor);
+            refusedColor, equippedColor, wornCardColor);
 }
 
 IShopCustomer* UI_Customizations::ShopCustomer() const {

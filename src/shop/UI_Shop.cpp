@@ -70,7 +70,7 @@ Held LiveHeld(int32_t row) {
 
 void UI_Shop::Authored(lh::Fields& f) {
   LH_FIELDS(f, shopButtons, feedbackSource, boughtSound, refusedSound, affordableColor, unaffordableColor,
-               refusedColor);
+            refusedColor);
 }
 
 IShopCustomer* UI_Shop::ShopCustomer() const { return dynamic_cast<IShopCustomer*>(shopCustomer.Get()); }

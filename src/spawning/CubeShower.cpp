@@ -15,8 +15,8 @@ void CubeShower::ResetStatics() {
 
 void CubeShower::Authored(lh::Fields& f) {
   LH_FIELDS(f, obstaclePrefab, parentObject, amountOfCubesToFall, spawnDelay, spawnFrequency, speedMultiplier,
-               distanceBetweenEnemies, enemyScaleFactor, locationToTriggerReset, numEnemies, spawnPoints,
-               randomizeSpawnPoint, spawnableStates);
+            distanceBetweenEnemies, enemyScaleFactor, locationToTriggerReset, numEnemies, spawnPoints,
+            randomizeSpawnPoint, spawnableStates);
 }
 
 bool CubeShower::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }

@@ -16,8 +16,8 @@ void EnemySpawner::ResetStatics() {
 
 void EnemySpawner::Authored(lh::Fields& f) {
   LH_FIELDS(f, defaultObstaclePrefab, moneyObstaclePrefab, healthObstaclePrefab, invincibilityObstaclePrefab,
-               bossObstaclePrefab, spawnDelay, spawnFrequency, scoreReqForUpdates, maxSpeedCap, distanceBetweenEnemies,
-               distanceSubtract, minDistance, numEnemies, spawnPoints, randomizeSpawnPoint, spawnableStates);
+            bossObstaclePrefab, spawnDelay, spawnFrequency, scoreReqForUpdates, maxSpeedCap, distanceBetweenEnemies,
+            distanceSubtract, minDistance, numEnemies, spawnPoints, randomizeSpawnPoint, spawnableStates);
 }
 
 void EnemySpawner::OnStart() {

@@ -191,9 +191,7 @@ bool LaneKeeper::RequestPass(const LaneGuard& guard, bool paced) {
 
 // --- LaneGuard ---
 
-void LaneGuard::Authored(lh::Fields& f) {
-  LH_FIELDS(f, commitAhead, paced, trail, lifeTime, leaveX, removeAtRunEnd);
-}
+void LaneGuard::Authored(lh::Fields& f) { LH_FIELDS(f, commitAhead, paced, trail, lifeTime, leaveX, removeAtRunEnd); }
 
 void LaneGuard::AddSpans(const lanes::Column& c, float horizon, std::vector<lanes::Span>& out) const {
   for (const lanes::Mover& m : movers_) lanes::AddSpans(c, m, horizon, out);

@@ -3,9 +3,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 
-void PageTabs::Authored(lh::Fields& f) {
-  LH_FIELDS(f, pages, tabs, tabColor, openTabColor);
-}
+void PageTabs::Authored(lh::Fields& f) { LH_FIELDS(f, pages, tabs, tabColor, openTabColor); }
 
 void PageTabs::OnCreate() { Show(0); }
 

@@ -58,7 +58,7 @@ int64_t AddOnesUntil(float& x, int64_t n, float target) {
 
 void ProgressBar::Authored(lh::Fields& f) {
   LH_FIELDS(f, maxinum, minimum, current, nextMaxPercent, player, mask, fill, color, barLevelUpSound, barAudioSource,
-               rankText, filler);
+            rankText, filler);
 }
 
 void ProgressBar::OnStart() {

@@ -196,8 +196,8 @@ void ScreenFlow::ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, 
   running = ui_.StartRoutine(Fade(screen, group, show, timeScale, false, inputOnceShown));
 }
 
-lh::Routine ScreenFlow::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show,
-                             float timeScale, bool immediate, bool inputOnceShown) {
+lh::Routine ScreenFlow::Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show, float timeScale,
+                             bool immediate, bool inputOnceShown) {
   // No clamp here between steps (the group itself keeps its alpha within [0, 1]); the last
   // assignment makes it exactly 1 or 0. The routine runs on the manager, which owns this part.
   if (show) {

@@ -2,9 +2,7 @@
 
 #include "ui/UIManager.h"
 
-void SoundSwitch::Authored(lh::Fields& f) {
-  LH_FIELDS(f, onFace, offFace, onColor, offColor, idleColor);
-}
+void SoundSwitch::Authored(lh::Fields& f) { LH_FIELDS(f, onFace, offFace, onColor, offColor, idleColor); }
 
 void SoundSwitch::Show() {
   bool on = UIManager::soundOnOff;

@@ -14,12 +14,12 @@ void UIManager::ResetStatics() {
 
 void UIManager::Authored(lh::Fields& f) {
   LH_FIELDS(f, mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu, backGround,
-               pauseMenu, saveNotice, volumeSlider, livesImages, timeText, scoreText, healthText, levelText, cashText,
-               shopCashText, customizationCashText, highScoreText, InvincibilityPlaceholderText, InvincibilityText,
-               offButton, onButton, resultText, finalScoreText, playAgainText, victoryMessage, failMessage,
-               finalScoreMessage, playAgainMessage, healthBar, maxHealthText, livesPanel, showLives, getReadyText,
-               getReadyMessage, getReadySeconds, newBestText, newBestMessage, runCashText, runCashMessage,
-               hudFadeTimeScale, mainMenuFadeTimeScale, endMenuFadeTimeScale);
+            pauseMenu, saveNotice, volumeSlider, livesImages, timeText, scoreText, healthText, levelText, cashText,
+            shopCashText, customizationCashText, highScoreText, InvincibilityPlaceholderText, InvincibilityText,
+            offButton, onButton, resultText, finalScoreText, playAgainText, victoryMessage, failMessage,
+            finalScoreMessage, playAgainMessage, healthBar, maxHealthText, livesPanel, showLives, getReadyText,
+            getReadyMessage, getReadySeconds, newBestText, newBestMessage, runCashText, runCashMessage,
+            hudFadeTimeScale, mainMenuFadeTimeScale, endMenuFadeTimeScale);
 }
 
 UIManager* UIManager::Instance() { return lh::LookUpSingleton(instance, "No UI Manager Present !!!"); }

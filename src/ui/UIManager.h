@@ -33,9 +33,9 @@ class UIManager : public lh::Behaviour {
  public:
   // --- Authored: the screens (ScreenFlow) ---
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
-      backGround,  // backGround: the backdrop behind the shop
-      pauseMenu,   // shown over a paused run (PauseControl)
-      saveNotice;  // on the main menu: shown while progress cannot be saved (SaveNotice)
+      backGround,                    // backGround: the backdrop behind the shop
+      pauseMenu,                     // shown over a paused run (PauseControl)
+      saveNotice;                    // on the main menu: shown while progress cannot be saved (SaveNotice)
   lh::Ref<lh::Slider> volumeSlider;  // the shared volume, 0 to 1
   // --- Authored: the HUD's read-out (HudReadout) ---
   std::vector<lh::Ref<lh::SceneObject>> livesImages;  // one icon per life, in order

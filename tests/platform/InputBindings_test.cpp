@@ -46,7 +46,8 @@ class OtherGame : public ::testing::Test {
     lh::UiLayout layout;
     lh::PointerRouter router;
     using P = lh::PointerEvent;
-    for (P e : {P{P::Phase::Down, P::Device::Touch, 1, {200, 600}, 0}, P{P::Phase::Move, P::Device::Touch, 1, {200, 300}, 100},
+    for (P e : {P{P::Phase::Down, P::Device::Touch, 1, {200, 600}, 0},
+                P{P::Phase::Move, P::Device::Touch, 1, {200, 300}, 100},
                 P{P::Phase::Up, P::Device::Touch, 1, {200, 300}, 150}})
       router.Handle(e, layout, input);
   }
@@ -70,7 +71,8 @@ TEST_F(OtherGame, TheKeysOfTheGameAreNotTheEngines) {
     EXPECT_FALSE(lh::ApplyKey(key, input)) << key;
     EXPECT_FALSE(lh::ActionForKey(key)) << key;
   }
-  for (const char* button : {"a", "start", "dpdown", "back"}) EXPECT_FALSE(lh::ApplyControllerButton(button, input)) << button;
+  for (const char* button : {"a", "start", "dpdown", "back"})
+    EXPECT_FALSE(lh::ApplyControllerButton(button, input)) << button;
   EXPECT_EQ(Fed(), "");
 }
 

@@ -35,7 +35,7 @@ GameManager& GameTest::StartGame(lh::SceneObject* player) {
 }
 
 MainPlayer& GameTest::MakeHero(const std::function<void(lh::SceneObject&)>& parts,
-                              const std::function<void(MainPlayer&)>& configure) {
+                               const std::function<void(MainPlayer&)>& configure) {
   lh::SceneObject& p = world.Create("Player");
   p.SetActive(false);
   if (parts) parts(p);

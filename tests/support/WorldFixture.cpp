@@ -6,7 +6,7 @@ std::vector<std::string>* Probe::events = nullptr;
 
 void Probe::Authored(lh::Fields& f) {
   LH_FIELDS(f, number, speed, flag, text, offset, tint, target, anchor, peer, channel, spawn, sound, numbers, targets,
-               call);
+            call);
 }
 
 void Probe::Record(std::string_view hook) {
