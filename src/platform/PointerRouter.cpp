@@ -137,7 +137,7 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
   Gesture ended = touch_;
   if (Fate fate = End(touch_); fate != Fate::Live) return fate == Fate::Swallowed;
   if (ended.swiped || Swipe(ended, e, input)) {
-    // A swipe down is only the drop.
+    // A swipe down is only the swipe's action.
   } else if (mostFingers_ >= 2) {
     // Unsigned difference: right across a wrap of the backend's clock too.
     bool quick = e.timeMs - ended.startMs <= kTwoFingerTapMs;
