@@ -42,7 +42,7 @@ void Check(const std::string& path, int width, int height, std::span<const Expec
   ExpectPixels(*picture, expects);
 }
 
-TEST(Screenshot, HeadlessRunsDrawOffscreen) {
+TEST(AppScreenshot, HeadlessRunsDrawOffscreen) {
   ScratchDir scratch("offscreen");
   std::string shot = (scratch / "shot.png").string();
   ProcessResult r = RunGame({"--headless", "--level", kDemo, "--frames", "2", "--window", "1280x800", "--screenshot", shot},
@@ -51,7 +51,7 @@ TEST(Screenshot, HeadlessRunsDrawOffscreen) {
   Check(shot, 1280, 800, kLetterboxed);
 }
 
-TEST(Screenshot, AWindowUnderXvfb) {
+TEST(AppScreenshot, AWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   ScratchDir scratch("xvfb");
   std::string shot = (scratch / "shot.png").string();

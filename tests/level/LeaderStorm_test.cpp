@@ -14,9 +14,9 @@ namespace {
 
 using lh::SceneObject;
 
-class LeaderStorm : public GameTest {
+class LevelLeaderStorm : public GameTest {
  protected:
-  LeaderStorm() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelLeaderStorm() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
 struct Pass {
@@ -27,7 +27,7 @@ struct Pass {
   std::string kind;
 };
 
-TEST_F(LeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
+TEST_F(LevelLeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
   lh::LoadResult r = LoadShippedLevel("storm.json");
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line

@@ -23,12 +23,12 @@ constexpr Binding kButtons[] = {{"y", kDuck}};
 constexpr Binding kMenuKeys[] = {{"Q", kAccept}};
 
 // Another game's controls while a test runs; the game's own again after.
-class OtherGame : public ::testing::Test {
+class PlatformOtherGame : public ::testing::Test {
  protected:
-  explicit OtherGame(bool swipe = true) {
+  explicit PlatformOtherGame(bool swipe = true) {
     lh::InputBindings::Set({kKeys, kButtons, kMenuKeys, {}, swipe ? std::optional(kDuck) : std::nullopt});
   }
-  ~OtherGame() override { UseGameControls(); }
+  ~PlatformOtherGame() override { UseGameControls(); }
 
   // The named buttons down and mouse buttons released this frame, as "Hop Accept mouse2".
   std::string Fed() {
@@ -55,7 +55,7 @@ class OtherGame : public ::testing::Test {
   lh::Input input;
 };
 
-TEST_F(OtherGame, KeysButtonsAndTheSwipeDoWhatItsTableSays) {
+TEST_F(PlatformOtherGame, KeysButtonsAndTheSwipeDoWhatItsTableSays) {
   EXPECT_TRUE(lh::ApplyKey("q", input));  // a run's action and a screen's, without regard to case
   EXPECT_EQ(Fed(), "Hop Accept");
   EXPECT_TRUE(lh::ApplyKey("Tab", input));
@@ -66,7 +66,7 @@ TEST_F(OtherGame, KeysButtonsAndTheSwipeDoWhatItsTableSays) {
   EXPECT_EQ(Fed(), "Duck");  // the swipe is the table's, and not also a tap
 }
 
-TEST_F(OtherGame, TheKeysOfTheGameAreNotTheEngines) {
+TEST_F(PlatformOtherGame, TheKeysOfTheGameAreNotTheEngines) {
   for (const char* key : {"Space", "Escape", "Down", "Return", "Left Shift"}) {
     EXPECT_FALSE(lh::ApplyKey(key, input)) << key;
     EXPECT_FALSE(lh::ActionForKey(key)) << key;
@@ -76,17 +76,17 @@ TEST_F(OtherGame, TheKeysOfTheGameAreNotTheEngines) {
   EXPECT_EQ(Fed(), "");
 }
 
-class NoSwipe : public OtherGame {
+class PlatformNoSwipe : public PlatformOtherGame {
  protected:
-  NoSwipe() : OtherGame(false) {}
+  PlatformNoSwipe() : PlatformOtherGame(false) {}
 };
 
-TEST_F(NoSwipe, ASwipeWithNoActionIsStillNoTap) {
+TEST_F(PlatformNoSwipe, ASwipeWithNoActionIsStillNoTap) {
   Swipe();
   EXPECT_EQ(Fed(), "");
 }
 
-TEST(GameControls, AreTheEnginesTableOnceTheGameSetsThem) {
+TEST(PlatformGameControls, AreTheEnginesTableOnceTheGameSetsThem) {
   lh::InputBindings::Set({});
   lh::Input input;
   EXPECT_FALSE(lh::ApplyKey("Space", input));

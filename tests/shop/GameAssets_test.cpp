@@ -10,9 +10,9 @@
 namespace lhtest {
 namespace {
 
-class PictureRegistry : public GameTest {
+class ShopPictureRegistry : public GameTest {
  protected:
-  PictureRegistry() {
+  ShopPictureRegistry() {
     lh::LoadResult r = LoadShippedLevel("level.json");
     EXPECT_TRUE(r.ok) << r.error;
   }
@@ -24,7 +24,7 @@ class PictureRegistry : public GameTest {
   static std::string PathOf(const lh::SpriteRef& sprite) { return sprite ? sprite->Path() : "none"; }
 };
 
-TEST_F(PictureRegistry, TheLevelsTemplateHasAPictureForEveryItemAndIsClonedOnce) {
+TEST_F(ShopPictureRegistry, TheLevelsTemplateHasAPictureForEveryItemAndIsClonedOnce) {
   using T = Item::ItemType;
   using C = Item::CustomItemType;
   EXPECT_EQ(Clones(), 0);  // nothing before the first lookup

@@ -336,9 +336,9 @@ TEST_F(Shop, ASaveWithTwoHealthTiersLeftBuysTheLastForItsPriceAndThenNothing) {
 }
 
 // The shop as the game ships it, over a save with some tiers bought and one family bought out.
-class ShippedShop : public ShopTest {
+class ShopShippedShop : public ShopTest {
  protected:
-  ShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  ShopShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void Open() {
     Save([](PlayerData& d) {
       d.money = 100000;
@@ -370,7 +370,7 @@ class ShippedShop : public ShopTest {
   }
 };
 
-TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
+TEST_F(ShopShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
   Open();
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);

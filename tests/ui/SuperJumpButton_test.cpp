@@ -15,9 +15,9 @@ using lh::SceneObject;
 
 constexpr float kLanes[] = {-1.03f, 0.07f, 1.17f};
 
-class SuperJumpHud : public GameTest {
+class UiSuperJumpHud : public GameTest {
  protected:
-  SuperJumpHud() {
+  UiSuperJumpHud() {
     player = &MakeHero([&](SceneObject& p) {
       p.GetTransform().SetPosition({-6.8f, kLanes[0], 0});
       p.AddComponent<lh::SpriteDisplay>();
@@ -54,7 +54,7 @@ class SuperJumpHud : public GameTest {
   SuperJumpButton* button = nullptr;
 };
 
-TEST_F(SuperJumpHud, DimsWhereAPressWouldDoNothing) {
+TEST_F(UiSuperJumpHud, DimsWhereAPressWouldDoNothing) {
   struct Case {
     int lane;
     bool cooling;
@@ -91,7 +91,7 @@ TEST_F(SuperJumpHud, DimsWhereAPressWouldDoNothing) {
   EXPECT_FLOAT_EQ(group->Alpha(), 1.0f);
 }
 
-TEST_F(SuperJumpHud, TheCooldownPieEmptiesAsTheSuperJumpComesBack) {
+TEST_F(UiSuperJumpHud, TheCooldownPieEmptiesAsTheSuperJumpComesBack) {
   Step();
   EXPECT_FLOAT_EQ(fill->FillAmount(), 0.0f);  // ready: no pie
   world.GetInput().ReleaseMouseButton(1);
