@@ -19,16 +19,8 @@
 #include "ui/UIManager.h"
 
 void GameManager::Authored(lh::Fields& f) {
-  f("enemySpawner", enemySpawner);
-  f("player", player);
-  f("gameStage", gameStage);
-  f("stageTimes", stageTimes);
-  f("testPickUps", testPickUps);
-  f("testPickUpInterval", testPickUpInterval);
-  f("pickUps", pickUps);
-  f("debugMessagesOn", debugMessagesOn);
-  f("debugText", debugText);
-  f("menuLevel", menuLevel);
+  LH_FIELDS(f, enemySpawner, player, gameStage, stageTimes, testPickUps, testPickUpInterval, pickUps, debugMessagesOn,
+            debugText, menuLevel);
 }
 
 void GameManager::ResetStatics() {

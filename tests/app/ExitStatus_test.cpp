@@ -23,9 +23,9 @@ struct Case {
   bool usage = false;  // the usage follows the line
 };
 
-class ExitStatus : public ::testing::Test {
+class AppExitStatus : public ::testing::Test {
  protected:
-  ExitStatus() : scratch("exit-status") {}
+  AppExitStatus() : scratch("exit-status") {}
 
   ProcessResult Run(const Case& c, int index) {
     static const char* const kPrefix[] = {
@@ -51,7 +51,7 @@ class ExitStatus : public ::testing::Test {
   const std::string assets = std::string(LH_SOURCE_DIR) + "/assets";
 };
 
-TEST_F(ExitStatus, EveryOptionEndsAsTheTableSays) {
+TEST_F(AppExitStatus, EveryOptionEndsAsTheTableSays) {
   const std::string dir = scratch.Path().string(), demo = assets + "/demo/level.json", fifo = dir + "/fifo",
                     big = dir + "/big.json", empty = dir + "/empty", file = dir + "/file.txt";
   fs::create_directories(empty);

@@ -15,13 +15,13 @@ int StepsOver(FixedStep& fixed, double& now, int frames, double frame) {
   return steps;
 }
 
-TEST(FixedStep, TheFirstFrameStepsOnceWhateverTheClockSays) {
+TEST(AppFixedStep, TheFirstFrameStepsOnceWhateverTheClockSays) {
   FixedStep fixed;
   EXPECT_EQ(fixed.Advance(12345.0), 1);
   EXPECT_EQ(fixed.Advance(12345.0), 0);  // no time passed since
 }
 
-TEST(FixedStep, ASecondOfRealTimeIsSixtyStepsAtAnyDisplayRate) {
+TEST(AppFixedStep, ASecondOfRealTimeIsSixtyStepsAtAnyDisplayRate) {
   for (double hz : {30.0, 59.94, 60.0, 75.0, 144.0, 240.0}) {
     FixedStep fixed;
     double now = 100.0;
@@ -37,7 +37,7 @@ TEST(FixedStep, ASecondOfRealTimeIsSixtyStepsAtAnyDisplayRate) {
   EXPECT_EQ(StepsOver(fixed, now, 60, kStep), 60);  // exactly one a frame, none skipped
 }
 
-TEST(FixedStep, FastFramesAccumulateUntilAStepIsDue) {
+TEST(AppFixedStep, FastFramesAccumulateUntilAStepIsDue) {
   FixedStep fixed;
   double now = 0.0;
   fixed.Advance(now);
@@ -51,7 +51,7 @@ TEST(FixedStep, FastFramesAccumulateUntilAStepIsDue) {
   EXPECT_NEAR(fixed.Pending(), kStep * 0.2, 1e-9);
 }
 
-TEST(FixedStep, ASlowFrameRunsAFewStepsAndDropsTheRest) {
+TEST(AppFixedStep, ASlowFrameRunsAFewStepsAndDropsTheRest) {
   FixedStep fixed;
   double now = 0.0;
   fixed.Advance(now);
@@ -62,7 +62,7 @@ TEST(FixedStep, ASlowFrameRunsAFewStepsAndDropsTheRest) {
   EXPECT_EQ(fixed.Advance(now += kStep), 1);
 }
 
-TEST(FixedStep, AClockThatGoesBackStepsNothing) {
+TEST(AppFixedStep, AClockThatGoesBackStepsNothing) {
   FixedStep fixed;
   double now = 10.0;
   fixed.Advance(now);

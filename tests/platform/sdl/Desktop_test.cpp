@@ -60,7 +60,7 @@ void PushWindowEvent(SDL_WindowEventID id) {
   SDL_PushEvent(&e);
 }
 
-TEST(Desktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
+TEST(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
   ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
   lh::sdl::Desktop::Options options;
   options.software = true;

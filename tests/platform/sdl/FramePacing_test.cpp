@@ -22,7 +22,7 @@ using lh::sdl::VsyncCheck;
 using lh::sdl::WaitStep;
 using Kind = WaitStep::Kind;
 
-TEST(FramePacing, AWaitSleepsTheBulkNapsTheLastMillisecondAndYieldsAtTheEnd) {
+TEST(SdlFramePacing, AWaitSleepsTheBulkNapsTheLastMillisecondAndYieldsAtTheEnd) {
   struct Case {
     double remaining;
     Kind kind;
@@ -52,7 +52,7 @@ TEST(FramePacing, AWaitSleepsTheBulkNapsTheLastMillisecondAndYieldsAtTheEnd) {
 // late by a fixed overshoot, a yield costs a few microseconds) ends within a yield of the
 // deadline and never before it; a sleep's lateness shows only where it exceeds the
 // yielding end's length.
-TEST(FramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
+TEST(SdlFramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
   for (double overshoot : {0.0, 5e-5, 2e-4}) {
     for (double wait : {1e-5, 5e-4, 1e-3, 0.004, 0.0166667, 0.1}) {
       SCOPED_TRACE(testing::Message() << "overshoot " << overshoot << ", wait " << wait);
@@ -72,7 +72,7 @@ TEST(FramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
 // (or when the last present returned, if later), works for a while, then presents.
 // The launch is the process's start, not the first time anyone asks: a fresh process that
 // asks after 80 ms sees those 80 ms (to the system's 10 ms tick).
-TEST(FramePacing, TheLaunchIsWhenTheProcessStarted) {
+TEST(SdlFramePacing, TheLaunchIsWhenTheProcessStarted) {
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
   pid_t child = fork();
@@ -102,9 +102,9 @@ struct VsyncCase {
   VsyncCheck::Verdict expected;
 };
 
-class VsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
+class SdlVsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
 
-TEST_P(VsyncVerdict, PresentsTellWhetherVsyncHolds) {
+TEST_P(SdlVsyncVerdict, PresentsTellWhetherVsyncHolds) {
   const VsyncCase& c = GetParam();
   const double cap = 1.0 / 60.0, period = c.refresh > 0.0 ? c.refresh : 1.0 / 60.0;
   uint32_t seed = 12345;
@@ -133,7 +133,7 @@ TEST_P(VsyncVerdict, PresentsTellWhetherVsyncHolds) {
 
 using Verdict = VsyncCheck::Verdict;
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VsyncVerdict,
+    SdlCases, SdlVsyncVerdict,
     ::testing::Values(
         // Xvfb and the software renderer's copy: every present returns at once.
         VsyncCase{"xvfb", false, 1.0 / 60, 0.002, 0.001, 0.0003, 0.0002, 0, Verdict::DoesNotHold},
