@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
 #include "support/GameFixture.h"

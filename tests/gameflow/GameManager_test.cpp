@@ -3,7 +3,7 @@
 #include "support/GameFixture.h"
 
 #include "audio/AudioManager.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"

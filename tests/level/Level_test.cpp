@@ -7,7 +7,7 @@
 
 #include "combat/Damage.h"
 #include "combat/InteractiveBody.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "gameflow/WorldSettingsStuct.h"

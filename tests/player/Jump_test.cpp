@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"

@@ -4,7 +4,7 @@
 
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "player/Jump.h"

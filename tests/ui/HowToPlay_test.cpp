@@ -11,7 +11,7 @@
 #include "combat/Damage.h"
 #include "combat/InteractiveBody.h"
 #include "combat/PickUp.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveInDirection.h"
 #include "platform/FocusNavigator.h"

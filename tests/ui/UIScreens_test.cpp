@@ -12,7 +12,7 @@
 #include "combat/Enemy.h"
 #include "combat/LifeTime.h"
 #include "combat/PickUp.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "persistence/NrbfCodec.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/SaveSystem.h"
