@@ -336,7 +336,17 @@ Ending Game::OpenWindow() {
   sdl::Desktop::Options windowOptions;
   windowOptions.width = options_.width;
   windowOptions.height = options_.height;
-  windowOptions.software = options_.software;
+  switch (options_.renderer) {
+    case Options::Renderer::kAuto:
+      windowOptions.renderer = sdl::Desktop::Renderer::kAuto;
+      break;
+    case Options::Renderer::kGl:
+      windowOptions.renderer = sdl::Desktop::Renderer::kGl;
+      break;
+    case Options::Renderer::kSoftware:
+      windowOptions.renderer = sdl::Desktop::Renderer::kSoftware;
+      break;
+  }
   windowOptions.fullscreen = options_.fullscreen;
   if (replaying_) windowOptions.title = "Lanehop replay";
   std::string error;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/UiLayout.h"
 #include "platform/sdl/FramePacing.h"
@@ -27,9 +28,13 @@ class Painter;
 
 class Desktop {
  public:
+  // kAuto: GL unless GL itself draws on the processor (SoftwareRasteriser below), where SDL's
+  // software renderer draws the same frame for a fraction of the work. kSoftware is also what
+  // any choice falls back to when GL cannot be had.
+  enum class Renderer { kAuto, kGl, kSoftware };
   struct Options {
     int width = 1280, height = 720;
-    bool software = false;  // the software renderer (also chosen when acceleration fails)
+    Renderer renderer = Renderer::kAuto;
     bool fullscreen = false;
     std::string title = "Lanehop";
   };
@@ -76,6 +81,10 @@ class Desktop {
   bool vsync_ = false;  // asked of the renderer and not yet found to do nothing
   VsyncCheck check_{1.0 / 60.0};
 };
+
+// The name of the software rasteriser that a GL_RENDERER string names ("llvmpipe", "softpipe"
+// or "swrast"), or nullptr for a GPU's.
+const char* SoftwareRasteriser(std::string_view glRenderer);
 
 // The per-user directory for saved progress (created if missing); empty with `error` set
 // when the system has none.
