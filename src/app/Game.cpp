@@ -536,8 +536,11 @@ bool Game::DesktopFrame(double now) {
     Close();
     return false;
   }
-  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due)
+  const double stepping = sdl::Seconds();
+  int stepped = 0;
+  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due, ++stepped)
     if (!Step(replaying_ ? start_.dt : FixedStep::kStepSeconds)) return false;
+  fixedStep_.Stepped(stepped, sdl::Seconds() - stepping);
   ++frames_;
   audio_->SetPaused(world_->Paused());
   audio_->SetMuted(!desktop_->Focused());  // no sound from a window in the background

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <utility>
 #include <chrono>
@@ -448,17 +449,24 @@ double ProcessStart() {
 
 double Seconds() { return ClockSeconds(CLOCK_MONOTONIC); }
 
-void Sleep(double seconds) {
-  if (!(seconds > 0.0)) return;
-  const double deadline = Seconds() + seconds;
-  for (;;) {
-    WaitStep step = NextWaitStep(deadline - Seconds());
-    if (step.kind == WaitStep::Kind::Done) return;
-    if (step.kind == WaitStep::Kind::Yield)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::duration<double>(step.seconds));
+void SleepUntil(double deadline) {
+  if (!(deadline > Seconds())) return;  // also NaN: never wait on a broken deadline
+#ifdef __EMSCRIPTEN__
+  std::this_thread::sleep_for(std::chrono::duration<double>(deadline - Seconds()));
+#else
+  // One sleep to the absolute deadline: the kernel wakes the thread at it (within its timer
+  // slack, tens of microseconds), and a sleep cut short by a signal goes back to the same
+  // deadline rather than sleeping its whole length again.
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline);
+  at.tv_nsec = static_cast<long>((deadline - static_cast<double>(at.tv_sec)) * 1e9);
+  if (at.tv_nsec >= 1000000000L) {
+    ++at.tv_sec;
+    at.tv_nsec -= 1000000000L;
   }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+#endif
 }
 
 double LaunchSeconds() {

@@ -89,10 +89,11 @@ const char* SoftwareRasteriser(std::string_view glRenderer);
 // The per-user directory for saved progress (created if missing); empty with `error` set
 // when the system has none.
 std::string UserDataDirectory(std::string* error);
-// A monotonic clock in seconds, and a sleep to a precise deadline (`Sleep(deadline - Seconds())`
-// wakes within a few hundredths of a millisecond of it), for pacing the desktop loop.
+// A monotonic clock in seconds, and a sleep to an absolute deadline on it (one sleep, no
+// spinning: it wakes within the system's timer slack of the deadline), for pacing the
+// desktop loop.
 double Seconds();
-void Sleep(double seconds);
+void SleepUntil(double deadline);
 // When this process started, on the clock of Seconds(): start-up times count from the exec,
 // so loading the program's libraries counts too. Known to the system's 10 ms tick (the
 // middle of it is taken); the first call's time when the system does not say.
