@@ -1,10 +1,16 @@
-// `make bench-desktop`: the game and the floor (bench/floor.cpp), side by side on one X
+// `make bench-desktop`: the game and the floors (bench/floor.cpp), side by side on one X
 // display, in interleaved rounds, for the default renderer and --software; prints medians
 // and round-by-round ratios. Run it under `xvfb-run -a`.
 //
 //   lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL
 //                         [--rounds N] [--play S] [--warmup S] [--stress-seconds S]
-//                         [--scene ASSETS_DIR]
+//                         [--crowd N] [--scene ASSETS_DIR]
+//
+// Three floors: the 50-sprite floor (`lanehop_floor --sprites 50`), the strict bare floor
+// (the same 50 sprites with no sound device and a cap that sleeps once to each deadline:
+// `--strict`), and with --scene the honest scene floor. The crowd rows put N of the game's
+// turning enemies on screen (default 5000, over LEVEL's backdrop) against the floor with N
+// sprites.
 //
 // Every program is watched the same way from outside: the present hook (LD_PRELOAD) says
 // when its first present returned and what a window of its presents cost; the launch is
@@ -12,7 +18,8 @@
 // with the bot (a script presses Play, and Play again whenever a run is over); the stress
 // rows run the game on LEVEL (a thousand sprites on screen) and the floor with 1000 sprites.
 // With --scene, every round also plays the floor drawing the game's own screen from the
-// pictures in ASSETS_DIR (`lanehop_floor --scene`), and a second table sets the game against it.
+// pictures in ASSETS_DIR (`lanehop_floor --scene`), its rasters kept between launches as the
+// game keeps its own; one unmeasured launch of each program before the rounds fills both caches.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,7 +54,7 @@ int64_t NowNs() {
 
 struct Settings {
   std::string game, floor, hook, stress, scene;
-  int rounds = 7;
+  int rounds = 7, crowd = 5000;
   double play = 15.0, warmup = 1.0, stressSeconds = 5.0;
 };
 
@@ -70,10 +77,47 @@ class Runner {
     std::ofstream script(root_ / "play.txt");
     script << "2 click Canvas/MainMenu/Play\n";
     for (int frame = 60; frame < 60 * 600; frame += 30) script << frame << " click Canvas/EndMenu/Panel/PlayAgain\n";
+    fs::create_directories(root_ / "raster-cache");
   }
-  ~Runner() {
-    std::error_code ignored;
-    if (failures_ == 0) fs::remove_all(root_, ignored);
+
+  // The crowd level: the stress level's backdrop with `count` of the game's enemies (the level's
+  // Enemy: picture, collider, damage, mover and turn; standing, so they stay on screen)
+  // spread over the view by a fixed sequence in place of its sprites. Their colliders overlap:
+  // a step costs more than the 1/60 s it stands for. Empty when the level has no sprite lines.
+  std::string WriteCrowd(const std::string& stress, int count) {
+    std::ifstream in(stress);
+    std::vector<std::string> head, tail;
+    bool sprites = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("\"name\": \"Sprite") != std::string::npos)
+        sprites = true;
+      else
+        (sprites ? tail : head).push_back(line);
+    }
+    if (!sprites) return {};
+    fs::path file = root_ / "crowd.json";
+    std::ofstream out(file);
+    for (const std::string& line : head) out << line << "\n";
+    uint32_t seed = 20270105;
+    auto next = [&seed](double lo, double hi) {
+      seed = seed * 1664525u + 1013904223u;
+      return lo + (hi - lo) * static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < count; ++i) {
+      const double x = next(-7.6, 7.6), y = next(-4.1, 4.1);
+      char line[768];
+      std::snprintf(line, sizeof line,
+                    "    { \"name\": \"Enemy%d\", \"tag\": \"Enemy\", \"position\": [%.2f, %.2f], \"components\": [ "
+                    "{ \"class\": \"SpriteDisplay\", \"sprite\": \"sprites/enemy.svg\", \"size\": [0.9, 0.9], "
+                    "\"sortingOrder\": 10 }, { \"class\": \"Collider2D\", \"shape\": \"Circle\", \"radius\": 0.36 }, "
+                    "{ \"class\": \"Damage\", \"damageType\": \"EnemyBody\", \"damageAmount\": 25 }, "
+                    "{ \"class\": \"MoveInDirection\", \"direction\": [-1, 0], \"speed\": 0 }, "
+                    "{ \"class\": \"Rotate\", \"rotateSpeed\": %d } ] }%s\n",
+                    i, x, y, i % 2 ? -360 : 360, i + 1 < count ? "," : "");
+      out << line;
+    }
+    for (const std::string& line : tail) out << line << "\n";
+    return out ? file.string() : std::string();
   }
 
   // One run: `args` after the program; watched for `window` seconds after the warm-up.
@@ -86,6 +130,8 @@ class Runner {
         a = (dir / "data").string();
       else if (a == "@script")
         a = (root_ / "play.txt").string();
+      else if (a == "@cache")
+        a = (root_ / "raster-cache").string();
 
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return Fail(name, dir, "no pipe");
@@ -238,9 +284,10 @@ int main(int argc, char** argv) {
     if (Option(argc, argv, i, "--play", v) && (s.play = std::atof(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--warmup", v) && (s.warmup = std::atof(v.c_str())) >= 0) continue;
     if (Option(argc, argv, i, "--stress-seconds", v) && (s.stressSeconds = std::atof(v.c_str())) > 0) continue;
+    if (Option(argc, argv, i, "--crowd", v) && (s.crowd = std::atoi(v.c_str())) > 0) continue;
     std::fprintf(stderr,
                  "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
-                 "[--play S] [--warmup S] [--stress-seconds S] [--scene ASSETS_DIR]\n");
+                 "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--scene ASSETS_DIR]\n");
     return 2;
   }
   if (s.game.empty() || s.floor.empty() || s.hook.empty() || s.stress.empty()) {
@@ -272,63 +319,81 @@ int main(int argc, char** argv) {
   }
 
   Runner runner(s);
+  const std::string crowd = runner.WriteCrowd(s.stress, s.crowd);
+  if (crowd.empty()) {
+    std::fprintf(stderr, "lanehop_bench_desktop: %s has no sprite lines to make a crowd of\n", s.stress.c_str());
+    return 2;
+  }
   const char* renderers[] = {"default", "software"};
-  Pair play[2], stress[2], scene[2];
+  Pair play[2], strict[2], scene[2], stress[2], crowded[2];
+  auto gameArgs = [&](bool software, const std::string& level) {
+    std::vector<std::string> a = {s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
+    if (!level.empty()) {
+      a.insert(a.end(), {"--level", level});
+    } else {
+      a.insert(a.end(), {"--autoplay", "--input", "@script"});
+    }
+    if (software) a.push_back("--software");
+    return a;
+  };
+  auto floorArgs = [&](bool software, int sprites, bool strictly) {
+    std::vector<std::string> a = {s.floor, "--sprites", std::to_string(sprites)};
+    if (strictly) a.push_back("--strict");
+    if (software) a.push_back("--software");
+    return a;
+  };
+  auto sceneArgs = [&](bool software) {
+    std::vector<std::string> a = {s.floor, "--scene", s.scene, "--raster-cache", "@cache"};
+    if (software) a.push_back("--software");
+    return a;
+  };
+  // Filled caches, as a player's second launch finds them (the game keeps its rasters in the
+  // user's cache directory).
+  for (int r = 0; r < 2; ++r) {
+    runner.Run("prime-game", gameArgs(r == 1, ""), 0.2);
+    runner.Run("prime-crowd", gameArgs(r == 1, crowd), 0.2);
+    if (!s.scene.empty()) runner.Run("prime-scene", sceneArgs(r == 1), 0.2);
+  }
   for (int round = 1; round <= s.rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round, s.rounds);
     for (int r = 0; r < 2; ++r) {
-      bool software = r == 1;
-      auto gameArgs = [&](bool onStress) {
-        std::vector<std::string> a = {s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
-        if (onStress) {
-          a.insert(a.end(), {"--level", s.stress});
-        } else {
-          a.insert(a.end(), {"--autoplay", "--input", "@script"});
-        }
-        if (software) a.push_back("--software");
-        return a;
-      };
-      auto floorArgs = [&](int sprites) {
-        std::vector<std::string> a = {s.floor, "--sprites", std::to_string(sprites)};
-        if (software) a.push_back("--software");
-        return a;
-      };
-      auto sceneArgs = [&] {
-        std::vector<std::string> a = {s.floor, "--scene", s.scene};
-        if (software) a.push_back("--software");
-        return a;
-      };
+      const bool software = r == 1;
+      const std::string name = renderers[r];
       // Interleaved: which goes first changes every round (the order turns by one a round).
-      const int players = s.scene.empty() ? 2 : 3;
+      const int players = s.scene.empty() ? 3 : 4;
       for (int k = 0; k < players; ++k) {
         int which = (k + round - 1) % players;
         if (which == 0)
-          play[r].game.push_back(runner.Run(std::string("game-") + renderers[r], gameArgs(false), s.play));
+          play[r].game.push_back(runner.Run("game-" + name, gameArgs(software, ""), s.play));
         else if (which == 1)
-          play[r].floor.push_back(runner.Run(std::string("floor-") + renderers[r], floorArgs(50), s.play));
+          play[r].floor.push_back(runner.Run("floor-" + name, floorArgs(software, 50, false), s.play));
+        else if (which == 2)
+          strict[r].floor.push_back(runner.Run("floor-strict-" + name, floorArgs(software, 50, true), s.play));
         else
-          scene[r].floor.push_back(runner.Run(std::string("floor-scene-") + renderers[r], sceneArgs(), s.play));
+          scene[r].floor.push_back(runner.Run("floor-scene-" + name, sceneArgs(software), s.play));
       }
       for (int k = 0; k < 2; ++k) {
-        if ((k == 0) == (round % 2 == 1))
-          stress[r].game.push_back(
-              runner.Run(std::string("game-stress-") + renderers[r], gameArgs(true), s.stressSeconds));
-        else
+        if ((k == 0) == (round % 2 == 1)) {
+          stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(software, s.stress), s.stressSeconds));
+          crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(software, crowd), s.stressSeconds));
+        } else {
           stress[r].floor.push_back(
-              runner.Run(std::string("floor-stress-") + renderers[r], floorArgs(1000), s.stressSeconds));
+              runner.Run("floor-stress-" + name, floorArgs(software, 1000, false), s.stressSeconds));
+          crowded[r].floor.push_back(
+              runner.Run("floor-crowd-" + name, floorArgs(software, s.crowd, false), s.stressSeconds));
+        }
       }
-      const Sample& g = play[r].game.back();
-      const Sample& f = play[r].floor.back();
-      std::fprintf(stderr, "  %-8s game %s ms, %s MB, %s%%, %s fps; floor %s ms, %s MB, %s%%, %s fps\n", renderers[r],
-                   Format(g.launchMs, 0).c_str(), Format(g.rssMb, 0).c_str(), Format(g.cpuPercent, 0).c_str(),
-                   Format(g.fps, 2).c_str(), Format(f.launchMs, 0).c_str(), Format(f.rssMb, 0).c_str(),
-                   Format(f.cpuPercent, 0).c_str(), Format(f.fps, 2).c_str());
-      if (!s.scene.empty()) {
-        const Sample& c = scene[r].floor.back();
-        std::fprintf(stderr, "  %-8s scene floor %s ms, %s MB, %s%%, %s fps\n", renderers[r],
-                     Format(c.launchMs, 0).c_str(), Format(c.rssMb, 0).c_str(), Format(c.cpuPercent, 0).c_str(),
-                     Format(c.fps, 2).c_str());
-      }
+      auto say = [&](const char* what, const Sample& x) {
+        std::fprintf(stderr, "  %-8s %-12s %s ms, %s MB, %s%%, %s fps\n", renderers[r], what,
+                     Format(x.launchMs, 0).c_str(), Format(x.rssMb, 0).c_str(), Format(x.cpuPercent, 0).c_str(),
+                     Format(x.fps, 2).c_str());
+      };
+      say("game", play[r].game.back());
+      say("floor", play[r].floor.back());
+      say("strict floor", strict[r].floor.back());
+      if (!s.scene.empty()) say("scene floor", scene[r].floor.back());
+      std::fprintf(stderr, "  %-8s crowd of %d: game %s fps, floor %s fps\n", renderers[r], s.crowd,
+                   Format(crowded[r].game.back().fps, 1).c_str(), Format(crowded[r].floor.back().fps, 1).c_str());
     }
   }
 
@@ -345,6 +410,7 @@ int main(int argc, char** argv) {
       {"CPU per frame (ms)", &Sample::cpuMsPerFrame, 2, false},
       {"presents per second", &Sample::fps, 2, false},
       {"1,000 sprites on screen (fps)", &Sample::fps, 1, true},
+      {"crowd on screen (fps)", &Sample::fps, 1, true},
   };
   // One table: Lanehop's samples against a floor's, round by round.
   auto table = [&](const Pair* pairs, bool withStress) {
@@ -352,7 +418,8 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
       if (row.onStress && !withStress) continue;
       for (int r = 0; r < 2; ++r) {
-        const Pair& pair = row.onStress ? stress[r] : pairs[r];
+        const bool crowdRow = row.onStress && std::strcmp(row.measure, "crowd on screen (fps)") == 0;
+        const Pair& pair = crowdRow ? crowded[r] : row.onStress ? stress[r] : pairs[r];
         std::vector<double> game, floor, ratio;
         for (size_t i = 0; i < pair.game.size() && i < pair.floor.size(); ++i) {
           double g = pair.game[i].*row.field, f = pair.floor[i].*row.field;
@@ -361,24 +428,32 @@ int main(int argc, char** argv) {
           ratio.push_back(std::isnan(g) || std::isnan(f) || f == 0.0 ? NAN : g / f);
         }
         double median = Median(ratio);
-        std::printf("| %s | %s | %s | %s | %s |\n", row.measure, r ? "--software" : "default",
+        const std::string measure =
+            crowdRow ? Format(s.crowd, 0) + " turning enemies on screen (fps)" : std::string(row.measure);
+        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), r ? "--software" : "default",
                     Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
                     std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
       }
     }
   };
+  for (int r = 0; r < 2; ++r) {
+    strict[r].game = play[r].game;  // the same runs of the game, against each floor
+    scene[r].game = play[r].game;
+  }
   std::printf(
-      "\nLanehop against the floor, %d rounds, %.0f s of play (after %.0f s) with the bot; medians (range),\n"
-      "ratio = median of the rounds' Lanehop/floor ratios\n\n",
+      "\nLanehop against the floor (50 sprites), %d rounds, %.0f s of play (after %.0f s) with the bot; medians\n"
+      "(range), ratio = median of the rounds' Lanehop/floor ratios\n\n",
       s.rounds, s.play, s.warmup);
   table(play, true);
+  std::printf(
+      "\nLanehop against the strict bare floor (the same 50 sprites, no sound device, a cap that sleeps to each\n"
+      "deadline), the same runs of the game\n\n");
+  table(strict, false);
   if (!s.scene.empty()) {
     std::printf(
-        "\nLanehop against a floor drawing the same screen (the floor --scene: sky, hills and ground\n"
-        "scrolling, the hero, two enemies and a pickup, the HUD), %d rounds, %.0f s of play (after %.0f s);\n"
-        "medians (range), ratio = median of the rounds' Lanehop/floor ratios\n\n",
-        s.rounds, s.play, s.warmup);
-    for (int r = 0; r < 2; ++r) scene[r].game = play[r].game;  // the same runs of the game, against the scene
+        "\nLanehop against the honest scene floor, drawing the same screen (the floor --scene: sky, hills and\n"
+        "ground scrolling, the hero, two enemies and a pickup, the HUD; no clear under the sky, opaque rows\n"
+        "unblended, no depth buffer, its rasters cached), the same runs of the game\n\n");
     table(scene, false);
   }
   return 0;
