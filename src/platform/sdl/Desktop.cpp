@@ -110,6 +110,7 @@ std::string DisplaysTried() {
 
 std::string NoWindow(const std::string& why) { return Concat(why, "; run with --headless for no window"); }
 
+#ifndef __EMSCRIPTEN__
 // GL_RENDERER of a GL context made on the window for the asking, then dropped; empty when no
 // context can be made. Loading the GL driver is most of its cost, and an accelerated renderer
 // would load it anyway.
@@ -124,6 +125,7 @@ std::string AskGlRenderer(SDL_Window* window) {
   SDL_GL_DeleteContext(context);
   return renderer;
 }
+#endif
 
 }  // namespace
 
