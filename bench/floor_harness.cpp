@@ -4,8 +4,10 @@
 //
 //   lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL
 //                         [--rounds N] [--play S] [--warmup S] [--stress-seconds S]
-//                         [--crowd N] [--scene ASSETS_DIR]
+//                         [--crowd N] [--gl] [--scene ASSETS_DIR]
 //
+// --gl also measures the game with --renderer gl (the default picks SDL's software renderer
+// where OpenGL is llvmpipe, as under Xvfb), against the same floors as the default.
 // Three floors: the 50-sprite floor (`lanehop_floor --sprites 50`), the strict bare floor
 // (the same 50 sprites with no sound device and a cap that sleeps once to each deadline:
 // `--strict`), and with --scene the honest scene floor. The crowd rows put N of the game's
@@ -55,6 +57,7 @@ int64_t NowNs() {
 struct Settings {
   std::string game, floor, hook, stress, scene;
   int rounds = 7, crowd = 5000;
+  bool gl = false;  // also the game with --renderer gl
   double play = 15.0, warmup = 1.0, stressSeconds = 5.0;
 };
 
@@ -285,9 +288,13 @@ int main(int argc, char** argv) {
     if (Option(argc, argv, i, "--warmup", v) && (s.warmup = std::atof(v.c_str())) >= 0) continue;
     if (Option(argc, argv, i, "--stress-seconds", v) && (s.stressSeconds = std::atof(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--crowd", v) && (s.crowd = std::atoi(v.c_str())) > 0) continue;
+    if (std::strcmp(argv[i], "--gl") == 0) {
+      s.gl = true;
+      continue;
+    }
     std::fprintf(stderr,
                  "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
-                 "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--scene ASSETS_DIR]\n");
+                 "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--gl] [--scene ASSETS_DIR]\n");
     return 2;
   }
   if (s.game.empty() || s.floor.empty() || s.hook.empty() || s.stress.empty()) {
@@ -324,16 +331,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lanehop_bench_desktop: %s has no sprite lines to make a crowd of\n", s.stress.c_str());
     return 2;
   }
-  const char* renderers[] = {"default", "software"};
-  Pair play[2], strict[2], scene[2], stress[2], crowded[2];
-  auto gameArgs = [&](bool software, const std::string& level) {
+  // The game's renderers: its default (auto), --software, and with --gl also --renderer gl
+  // (against the floors' accelerated renderer, as the default is).
+  const char* renderers[] = {"default", "software", "gl"};
+  const char* columns[] = {"default", "--software", "--renderer gl"};
+  const int kinds = s.gl ? 3 : 2;
+  Pair play[3], strict[3], scene[3], stress[3], crowded[3];
+  auto gameArgs = [&](int r, const std::string& level) {
     std::vector<std::string> a = {s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
     if (!level.empty()) {
       a.insert(a.end(), {"--level", level});
     } else {
       a.insert(a.end(), {"--autoplay", "--input", "@script"});
     }
-    if (software) a.push_back("--software");
+    if (r == 1) a.push_back("--software");
+    if (r == 2) a.insert(a.end(), {"--renderer", "gl"});
     return a;
   };
   auto floorArgs = [&](bool software, int sprites, bool strictly) {
@@ -350,13 +362,13 @@ int main(int argc, char** argv) {
   // Filled caches, as a player's second launch finds them (the game keeps its rasters in the
   // user's cache directory).
   for (int r = 0; r < 2; ++r) {
-    runner.Run("prime-game", gameArgs(r == 1, ""), 0.2);
-    runner.Run("prime-crowd", gameArgs(r == 1, crowd), 0.2);
+    runner.Run("prime-game", gameArgs(r, ""), 0.2);
+    runner.Run("prime-crowd", gameArgs(r, crowd), 0.2);
     if (!s.scene.empty()) runner.Run("prime-scene", sceneArgs(r == 1), 0.2);
   }
   for (int round = 1; round <= s.rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round, s.rounds);
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kinds; ++r) {
       const bool software = r == 1;
       const std::string name = renderers[r];
       // Interleaved: which goes first changes every round (the order turns by one a round).
@@ -364,7 +376,7 @@ int main(int argc, char** argv) {
       for (int k = 0; k < players; ++k) {
         int which = (k + round - 1) % players;
         if (which == 0)
-          play[r].game.push_back(runner.Run("game-" + name, gameArgs(software, ""), s.play));
+          play[r].game.push_back(runner.Run("game-" + name, gameArgs(r, ""), s.play));
         else if (which == 1)
           play[r].floor.push_back(runner.Run("floor-" + name, floorArgs(software, 50, false), s.play));
         else if (which == 2)
@@ -374,8 +386,8 @@ int main(int argc, char** argv) {
       }
       for (int k = 0; k < 2; ++k) {
         if ((k == 0) == (round % 2 == 1)) {
-          stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(software, s.stress), s.stressSeconds));
-          crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(software, crowd), s.stressSeconds));
+          stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(r, s.stress), s.stressSeconds));
+          crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(r, crowd), s.stressSeconds));
         } else {
           stress[r].floor.push_back(
               runner.Run("floor-stress-" + name, floorArgs(software, 1000, false), s.stressSeconds));
@@ -417,7 +429,7 @@ int main(int argc, char** argv) {
     std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
     for (const Row& row : rows) {
       if (row.onStress && !withStress) continue;
-      for (int r = 0; r < 2; ++r) {
+      for (int r = 0; r < kinds; ++r) {
         const bool crowdRow = row.onStress && std::strcmp(row.measure, "crowd on screen (fps)") == 0;
         const Pair& pair = crowdRow ? crowded[r] : row.onStress ? stress[r] : pairs[r];
         std::vector<double> game, floor, ratio;
@@ -430,13 +442,13 @@ int main(int argc, char** argv) {
         double median = Median(ratio);
         const std::string measure =
             crowdRow ? Format(s.crowd, 0) + " turning enemies on screen (fps)" : std::string(row.measure);
-        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), r ? "--software" : "default",
+        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), columns[r],
                     Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
                     std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
       }
     }
   };
-  for (int r = 0; r < 2; ++r) {
+  for (int r = 0; r < kinds; ++r) {
     strict[r].game = play[r].game;  // the same runs of the game, against each floor
     scene[r].game = play[r].game;
   }
