@@ -304,9 +304,9 @@ class Scene {
       int w, h;
     };
     // The backdrop, back to front: drawn row by row (see Backdrop).
-    for (auto [picture, file, pw, ph] : {std::tuple{&sky_, "sky.svg", w, h},
-                                         std::tuple{&hills_, "far_hills.svg", Units(16), Units(3)},
-                                         std::tuple{&ground_, "ground.svg", Units(16), Units(3)}}) {
+    for (auto [picture, file, pw, ph] :
+         {std::tuple{&sky_, "sky.svg", w, h}, std::tuple{&hills_, "far_hills.svg", Units(16), Units(3)},
+          std::tuple{&ground_, "ground.svg", Units(16), Units(3)}}) {
       *picture = LoadPicture(renderer, sprites + file, pw, ph);
       if (!picture->texture) return false;
       textures_.push_back(picture->texture);
@@ -475,8 +475,8 @@ class Scene {
       const uint8_t kind = p.rows[row - top];
       int last = row + 1;
       while (last < end && !skipped(last) && p.rows[last - top] == kind) ++last;
-      runs_.push_back({p.texture, row - top, row, last - row, p.w, x0, x1,
-                       kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+      runs_.push_back(
+          {p.texture, row - top, row, last - row, p.w, x0, x1, kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
       row = last;
     }
     for (int row = begin; row < end; ++row)
@@ -520,10 +520,9 @@ class Scene {
   std::vector<uint8_t> hidden_;  // per screen row: an opaque layer in front covers it
   std::vector<Run> runs_;
   std::vector<TTF_Font*> fonts_;
-  SDL_Texture *hero_ = nullptr, *enemy_ = nullptr,
-              *pickup_ = nullptr, *scorePanel_ = nullptr, *healthPanel_ = nullptr, *cashPanel_ = nullptr,
-              *coin_ = nullptr, *pauseButton_ = nullptr, *pauseIcon_ = nullptr, *jumpButton_ = nullptr,
-              *jumpIcon_ = nullptr;
+  SDL_Texture *hero_ = nullptr, *enemy_ = nullptr, *pickup_ = nullptr, *scorePanel_ = nullptr, *healthPanel_ = nullptr,
+              *cashPanel_ = nullptr, *coin_ = nullptr, *pauseButton_ = nullptr, *pauseIcon_ = nullptr,
+              *jumpButton_ = nullptr, *jumpIcon_ = nullptr;
   Label score_, timeCaption_, time_, hpCaption_, hp_, hpMax_, cash_, bestCaption_, best_, jumpLabel_, jumpShadow_;
 };
 

@@ -442,9 +442,8 @@ int main(int argc, char** argv) {
         double median = Median(ratio);
         const std::string measure =
             crowdRow ? Format(s.crowd, 0) + " turning enemies on screen (fps)" : std::string(row.measure);
-        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), columns[r],
-                    Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
-                    std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
+        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), columns[r], Spread(game, row.decimals).c_str(),
+                    Spread(floor, row.decimals).c_str(), std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
       }
     }
   };
