@@ -4,8 +4,11 @@
 //
 //   lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL
 //                         [--rounds N] [--play S] [--warmup S] [--stress-seconds S]
-//                         [--crowd N] [--gl] [--scene ASSETS_DIR]
+//                         [--crowd N] [--gl] [--scene ASSETS_DIR] [--baseline BIN]
 //
+// --baseline BIN runs another build of the game (say, the one before a change) in the same
+// rounds, interleaved with the rest, and adds a table of this build against it (with --gl
+// it must take --renderer too).
 // --gl also measures the game with --renderer gl (the default picks SDL's software renderer
 // where OpenGL is llvmpipe, as under Xvfb), against the same floors as the default.
 // Three floors: the 50-sprite floor (`lanehop_floor --sprites 50`), the strict bare floor
@@ -56,6 +59,7 @@ int64_t NowNs() {
 
 struct Settings {
   std::string game, floor, hook, stress, scene;
+  std::string baseline;  // another build of the game, interleaved with this one
   int rounds = 7, crowd = 5000;
   bool gl = false;  // also the game with --renderer gl
   double play = 15.0, warmup = 1.0, stressSeconds = 5.0;
@@ -279,9 +283,9 @@ int main(int argc, char** argv) {
   Settings s;
   for (int i = 1; i < argc; ++i) {
     std::string v;
-    if (Option(argc, argv, i, "--game", s.game) || Option(argc, argv, i, "--floor", s.floor) ||
-        Option(argc, argv, i, "--hook", s.hook) || Option(argc, argv, i, "--stress", s.stress) ||
-        Option(argc, argv, i, "--scene", s.scene))
+    if (Option(argc, argv, i, "--game", s.game) || Option(argc, argv, i, "--baseline", s.baseline) ||
+        Option(argc, argv, i, "--floor", s.floor) || Option(argc, argv, i, "--hook", s.hook) ||
+        Option(argc, argv, i, "--stress", s.stress) || Option(argc, argv, i, "--scene", s.scene))
       continue;
     if (Option(argc, argv, i, "--rounds", v) && (s.rounds = std::atoi(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--play", v) && (s.play = std::atof(v.c_str())) > 0) continue;
@@ -292,16 +296,18 @@ int main(int argc, char** argv) {
       s.gl = true;
       continue;
     }
-    std::fprintf(stderr,
-                 "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
-                 "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--gl] [--scene ASSETS_DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
+        "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--gl] [--scene ASSETS_DIR] [--baseline BIN]\n");
     return 2;
   }
   if (s.game.empty() || s.floor.empty() || s.hook.empty() || s.stress.empty()) {
     std::fprintf(stderr, "lanehop_bench_desktop: --game, --floor, --hook and --stress are needed\n");
     return 2;
   }
-  for (std::string* path : {&s.game, &s.floor, &s.hook, &s.stress}) {
+  for (std::string* path : {&s.game, &s.floor, &s.hook, &s.stress, &s.baseline}) {
+    if (path->empty()) continue;  // no baseline
     std::error_code error;
     fs::path absolute = fs::absolute(*path, error);
     if (error || !fs::exists(absolute)) {
@@ -337,8 +343,10 @@ int main(int argc, char** argv) {
   const char* columns[] = {"default", "--software", "--renderer gl"};
   const int kinds = s.gl ? 3 : 2;
   Pair play[3], strict[3], scene[3], stress[3], crowded[3];
-  auto gameArgs = [&](int r, const std::string& level) {
-    std::vector<std::string> a = {s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
+  Pair base[3], baseStress[3], baseCrowd[3];  // .game this build, .floor the baseline
+  auto gameArgs = [&](int r, const std::string& level, bool baseline = false) {
+    std::vector<std::string> a = {
+        baseline ? s.baseline : s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
     if (!level.empty()) {
       a.insert(a.end(), {"--level", level});
     } else {
@@ -364,6 +372,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < 2; ++r) {
     runner.Run("prime-game", gameArgs(r, ""), 0.2);
     runner.Run("prime-crowd", gameArgs(r, crowd), 0.2);
+    if (!s.baseline.empty()) runner.Run("prime-baseline", gameArgs(r, "", true), 0.2);
     if (!s.scene.empty()) runner.Run("prime-scene", sceneArgs(r == 1), 0.2);
   }
   for (int round = 1; round <= s.rounds; ++round) {
@@ -372,27 +381,50 @@ int main(int argc, char** argv) {
       const bool software = r == 1;
       const std::string name = renderers[r];
       // Interleaved: which goes first changes every round (the order turns by one a round).
-      const int players = s.scene.empty() ? 3 : 4;
-      for (int k = 0; k < players; ++k) {
-        int which = (k + round - 1) % players;
-        if (which == 0)
-          play[r].game.push_back(runner.Run("game-" + name, gameArgs(r, ""), s.play));
-        else if (which == 1)
-          play[r].floor.push_back(runner.Run("floor-" + name, floorArgs(software, 50, false), s.play));
-        else if (which == 2)
-          strict[r].floor.push_back(runner.Run("floor-strict-" + name, floorArgs(software, 50, true), s.play));
-        else
-          scene[r].floor.push_back(runner.Run("floor-scene-" + name, sceneArgs(software), s.play));
+      // The players of a round: the game, the floor, the strict floor, the scene floor (with
+      // --scene) and the baseline (with --baseline).
+      std::vector<int> players = {0, 1, 2};
+      if (!s.scene.empty()) players.push_back(3);
+      if (!s.baseline.empty()) players.push_back(4);
+      const int count = static_cast<int>(players.size());
+      for (int k = 0; k < count; ++k) {
+        switch (players[static_cast<size_t>((k + round - 1) % count)]) {
+          case 0:
+            play[r].game.push_back(runner.Run("game-" + name, gameArgs(r, ""), s.play));
+            break;
+          case 1:
+            play[r].floor.push_back(runner.Run("floor-" + name, floorArgs(software, 50, false), s.play));
+            break;
+          case 2:
+            strict[r].floor.push_back(runner.Run("floor-strict-" + name, floorArgs(software, 50, true), s.play));
+            break;
+          case 3:
+            scene[r].floor.push_back(runner.Run("floor-scene-" + name, sceneArgs(software), s.play));
+            break;
+          default:
+            base[r].floor.push_back(runner.Run("baseline-" + name, gameArgs(r, "", true), s.play));
+            break;
+        }
       }
-      for (int k = 0; k < 2; ++k) {
-        if ((k == 0) == (round % 2 == 1)) {
-          stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(r, s.stress), s.stressSeconds));
-          crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(r, crowd), s.stressSeconds));
-        } else {
-          stress[r].floor.push_back(
-              runner.Run("floor-stress-" + name, floorArgs(software, 1000, false), s.stressSeconds));
-          crowded[r].floor.push_back(
-              runner.Run("floor-crowd-" + name, floorArgs(software, s.crowd, false), s.stressSeconds));
+      const int loaded = s.baseline.empty() ? 2 : 3;
+      for (int k = 0; k < loaded; ++k) {
+        switch ((k + round - 1) % loaded) {
+          case 0:
+            stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(r, s.stress), s.stressSeconds));
+            crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(r, crowd), s.stressSeconds));
+            break;
+          case 1:
+            stress[r].floor.push_back(
+                runner.Run("floor-stress-" + name, floorArgs(software, 1000, false), s.stressSeconds));
+            crowded[r].floor.push_back(
+                runner.Run("floor-crowd-" + name, floorArgs(software, s.crowd, false), s.stressSeconds));
+            break;
+          default:
+            baseStress[r].floor.push_back(
+                runner.Run("baseline-stress-" + name, gameArgs(r, s.stress, true), s.stressSeconds));
+            baseCrowd[r].floor.push_back(
+                runner.Run("baseline-crowd-" + name, gameArgs(r, crowd, true), s.stressSeconds));
+            break;
         }
       }
       auto say = [&](const char* what, const Sample& x) {
@@ -424,14 +456,17 @@ int main(int argc, char** argv) {
       {"1,000 sprites on screen (fps)", &Sample::fps, 1, true},
       {"crowd on screen (fps)", &Sample::fps, 1, true},
   };
-  // One table: Lanehop's samples against a floor's, round by round.
-  auto table = [&](const Pair* pairs, bool withStress) {
-    std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
+  // One table: Lanehop's samples against a floor's (or the baseline's), round by round.
+  auto table = [&](const Pair* pairs, bool withStress, const Pair* stressed = nullptr, const Pair* crowds = nullptr,
+                   const char* against = "floor") {
+    if (!stressed) stressed = stress;
+    if (!crowds) crowds = crowded;
+    std::printf("| measure | renderer | Lanehop | %s | ratio |\n|---|---|---|---|---|\n", against);
     for (const Row& row : rows) {
       if (row.onStress && !withStress) continue;
       for (int r = 0; r < kinds; ++r) {
         const bool crowdRow = row.onStress && std::strcmp(row.measure, "crowd on screen (fps)") == 0;
-        const Pair& pair = crowdRow ? crowded[r] : row.onStress ? stress[r] : pairs[r];
+        const Pair& pair = crowdRow ? crowds[r] : row.onStress ? stressed[r] : pairs[r];
         std::vector<double> game, floor, ratio;
         for (size_t i = 0; i < pair.game.size() && i < pair.floor.size(); ++i) {
           double g = pair.game[i].*row.field, f = pair.floor[i].*row.field;
@@ -466,6 +501,18 @@ int main(int argc, char** argv) {
         "ground scrolling, the hero, two enemies and a pickup, the HUD; no clear under the sky, opaque rows\n"
         "unblended, no depth buffer, its rasters cached), the same runs of the game\n\n");
     table(scene, false);
+  }
+  if (!s.baseline.empty()) {
+    for (int r = 0; r < kinds; ++r) {
+      base[r].game = play[r].game;
+      baseStress[r].game = stress[r].game;
+      baseCrowd[r].game = crowded[r].game;
+    }
+    std::printf(
+        "\nThis build against the baseline (%s), interleaved in the same rounds; ratio = median of the\n"
+        "rounds' this-build/baseline ratios\n\n",
+        s.baseline.c_str());
+    table(base, true, baseStress, baseCrowd, "baseline");
   }
   return 0;
 }
