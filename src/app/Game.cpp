@@ -337,7 +337,17 @@ Ending Game::OpenWindow() {
   sdl::Desktop::Options windowOptions;
   windowOptions.width = options_.width;
   windowOptions.height = options_.height;
-  windowOptions.software = options_.software;
+  switch (options_.renderer) {
+    case Options::Renderer::kAuto:
+      windowOptions.renderer = sdl::Desktop::Renderer::kAuto;
+      break;
+    case Options::Renderer::kGl:
+      windowOptions.renderer = sdl::Desktop::Renderer::kGl;
+      break;
+    case Options::Renderer::kSoftware:
+      windowOptions.renderer = sdl::Desktop::Renderer::kSoftware;
+      break;
+  }
   windowOptions.fullscreen = options_.fullscreen;
   if (replaying_) windowOptions.title = "Lanehop replay";
   std::string error;
@@ -527,8 +537,11 @@ bool Game::DesktopFrame(double now) {
     Close();
     return false;
   }
-  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due)
+  const double stepping = sdl::Seconds();
+  int stepped = 0;
+  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due, ++stepped)
     if (!Step(replaying_ ? start_.dt : FixedStep::kStepSeconds)) return false;
+  fixedStep_.Stepped(stepped, sdl::Seconds() - stepping);
   ++frames_;
   audio_->SetPaused(world_->Paused());
   audio_->SetMuted(!desktop_->Focused());  // no sound from a window in the background

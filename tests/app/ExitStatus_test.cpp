@@ -101,6 +101,9 @@ TEST_F(AppExitStatus, EveryOptionEndsAsTheTableSays) {
       {{"--replay", replay, "--data-dir", dir + "/new"}, 0, ""},
       {{"--window", "800x600"}, 0, "", Case::kWindow},
       {{"--fullscreen"}, 0, "", Case::kWindow},
+      {{"--renderer", "auto"}, 0, "", Case::kWindow},
+      {{"--renderer", "gl"}, 0, "", Case::kWindow},
+      {{"--renderer", "software"}, 0, "", Case::kWindow},
       // --- A mistake in the options: 2, with the usage ---
       {{"--bogus"}, 2, "unknown option --bogus", Case::kHeadless, true},
       {{"--headless", "--frames"}, 2, "--frames needs a value", Case::kHeadless, true},
@@ -118,6 +121,8 @@ TEST_F(AppExitStatus, EveryOptionEndsAsTheTableSays) {
       {{"--bot", "random", "--bot-runs", "2"}, 2, "--bot-reaction and --bot-runs are for the good bot",
        Case::kHeadless, true},
       {{"--autoplay", "--bot-runs", "0"}, 2, "bad value for --bot-runs: 0 (1 to 100000)", Case::kHeadless, true},
+      {{"--renderer", "vulkan"}, 2, "bad value for --renderer: vulkan (gl, software or auto)", Case::kHeadless, true},
+      {{"--headless", "--renderer"}, 2, "--renderer needs a value", Case::kHeadless, true},
       {{"--window", "12x"}, 2, "bad value for --window: 12x", Case::kHeadless, true},
       {{"--window", "100x50"}, 2, "bad value for --window: 100x50", Case::kHeadless, true},
       // Options that do not go together: 2.
