@@ -212,99 +212,167 @@ void Autoplay::Look(World& world, const Jump& jump) {
   last_ = std::move(seen);
 }
 
-Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan,
-                                     float delay) {
-  float y = hero.at.y, air = hero.air;
-  bool superReady = hero.superReady;
-  auto make = [&](Move move) {
-    if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
-    if (move == Move::Super && y < hero.maxY && superReady && y + hero.superStep < kSuperCeiling)
-      y += hero.superStep, air = 0.0f, superReady = false;
-    if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
-  };
-  bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
-  // Only what passes the hero's column can touch it, and only an enemy in the hold band can hold
-  // it: the times each does so, worked out once, spare the steps most of the looking.
+namespace {
+
+// The look ahead of one look: what passes the hero's column and what holds it up, worked out once
+// for every plan tried. Only what passes the hero's column can touch it, and only an enemy in the
+// hold band can hold it; each does so for a span of time, so the steps outside every span are
+// only the hero's own timed fall, and the steps after the last span change nothing that a
+// forecast reports.
+class Lookahead {
+ public:
+  void Reset(const Autoplay::Hero& hero, const std::vector<Autoplay::Thing>& things) {
+    hero_ = &hero;
+    things_ = &things;
+    near_.clear(), band_.clear(), holds_.clear();
+    for (size_t i = 0; i < things.size(); ++i) {
+      const Autoplay::Thing& h = things[i];
+      float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
+      // A span whose ends are not numbers is never under way: left out.
+      if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to) && from <= to)
+        near_.push_back({static_cast<uint32_t>(i), from, to});
+      if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to) && from <= to)
+        band_.push_back({static_cast<uint32_t>(i), from, to});
+      if (h.holds) holds_.push_back(static_cast<uint32_t>(i));
+    }
+    // By when each starts; within a step, touches are still looked at in the things' order.
+    auto byStart = [](const Span& a, const Span& b) { return a.from < b.from || (a.from == b.from && a.index < b.index); };
+    std::sort(near_.begin(), near_.end(), byStart);
+    std::sort(band_.begin(), band_.end(), byStart);
+  }
+
+  // The jump controller's rules played forward for `plan`, its first move made after `delay`.
+  Autoplay::Forecast Run(const Autoplay::Plan& plan, float delay) {
+    using Move = Autoplay::Move;
+    const Autoplay::Hero& hero = *hero_;
+    const std::vector<Autoplay::Thing>& things = *things_;
+    float y = hero.at.y, air = hero.air;
+    bool superReady = hero.superReady;
+    auto make = [&](Move move) {
+      if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
+      if (move == Move::Super && y < hero.maxY && superReady && y + hero.superStep < kSuperCeiling)
+        y += hero.superStep, air = 0.0f, superReady = false;
+      if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
+    };
+    bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
+    Autoplay::Forecast f;
+    size_t nextNear = 0, nextBand = 0;
+    activeNear_.clear(), activeBand_.clear();
+    for (float t = 0.0f; t < Autoplay::kHorizon; t += kDt) {
+      air += kDt;
+      if (!firstMade && t >= delay) firstMade = true, make(plan.first);
+      if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
+      // Spans under way at t: begun (from <= t) and not over (t <= to).
+      while (nextBand < band_.size() && t >= band_[nextBand].from) activeBand_.push_back(band_[nextBand++]);
+      std::erase_if(activeBand_, [t](const Span& s) { return t > s.to; });
+      // Held up while the closest enemy passes underneath, as the jump controller does.
+      if (!activeBand_.empty()) {
+        const Autoplay::Thing* closest = nullptr;
+        float closestDistance = 0.0f;
+        for (uint32_t i : holds_) {
+          const Autoplay::Thing& h = things[i];
+          glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
+          float distance = glm::dot(d, d);
+          if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
+        }
+        glm::vec2 e = closest->centre + closest->velocity * t;
+        if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
+      }
+      if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
+      if (y >= hero.maxY - 1e-3f) f.top = true;
+      while (nextNear < near_.size() && t >= near_[nextNear].from) {
+        Active a{near_[nextNear++], false};
+        activeNear_.insert(std::upper_bound(activeNear_.begin(), activeNear_.end(), a,
+                                            [](const Active& a1, const Active& a2) { return a1.span.index < a2.span.index; }),
+                           a);
+      }
+      std::erase_if(activeNear_, [t](const Active& a) { return t > a.span.to; });
+      glm::vec2 at{hero.at.x, y};
+      for (Active& a : activeNear_) {
+        const Autoplay::Thing& h = things[a.span.index];
+        if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
+        if (h.damages) {
+          f.safe = t;
+          return f;
+        }
+        if (!a.taken) a.taken = true, f.gain += h.worth;
+      }
+      // Nothing more to meet and no move to come: the rest is the timed fall, which touches
+      // nothing and cannot reach the top lane.
+      if (firstMade && secondMade && nextNear == near_.size() && activeNear_.empty() && nextBand == band_.size() &&
+          activeBand_.empty())
+        break;
+    }
+    f.safe = Autoplay::kHorizon;
+    return f;
+  }
+
+ private:
   struct Span {
-    size_t index;
+    uint32_t index;
     float from, to;
   };
-  std::vector<Span> near, band;
-  for (size_t i = 0; i < things.size(); ++i) {
-    const Thing& h = things[i];
-    float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
-    if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to)) near.push_back({i, from, to});
-    if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to)) band.push_back({i, from, to});
-  }
-  auto during = [](const Span& s, float t) { return t >= s.from && t <= s.to; };
-  Forecast f;
-  std::vector<bool> taken(things.size(), false);
-  for (float t = 0.0f; t < kHorizon; t += kDt) {
-    air += kDt;
-    if (!firstMade && t >= delay) firstMade = true, make(plan.first);
-    if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
-    // Held up while the closest enemy passes underneath, as the jump controller does.
-    if (std::any_of(band.begin(), band.end(), [&](const Span& s) { return during(s, t); })) {
-      const Thing* closest = nullptr;
-      float closestDistance = 0.0f;
-      for (const Thing& h : things) {
-        if (!h.holds) continue;
-        glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
-        float distance = glm::dot(d, d);
-        if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
-      }
-      glm::vec2 e = closest->centre + closest->velocity * t;
-      if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
-    }
-    if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
-    if (y >= hero.maxY - 1e-3f) f.top = true;
-    glm::vec2 at{hero.at.x, y};
-    for (const Span& s : near) {
-      if (!during(s, t)) continue;
-      size_t i = s.index;
-      const Thing& h = things[i];
-      if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
-      if (h.damages) {
-        f.safe = t;
-        return f;
-      }
-      if (!taken[i]) taken[i] = true, f.gain += h.worth;
-    }
-  }
-  f.safe = kHorizon;
-  return f;
+  struct Active {
+    Span span;
+    bool taken;  // its worth counted
+  };
+  const Autoplay::Hero* hero_ = nullptr;
+  const std::vector<Autoplay::Thing>* things_ = nullptr;
+  std::vector<Span> near_, band_;
+  std::vector<uint32_t> holds_;
+  std::vector<Active> activeNear_;
+  std::vector<Span> activeBand_;
+};
+
+// Kept from look to look (and one a thread), so planning makes no allocations once warm.
+Lookahead& Scratch() {
+  static thread_local Lookahead lookahead;
+  return lookahead;
+}
+
+}  // namespace
+
+Autoplay::Forecast Autoplay::Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan,
+                                     float delay) {
+  Lookahead& lookahead = Scratch();
+  lookahead.Reset(hero, things);
+  return lookahead.Run(plan, delay);
 }
 
 Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& things, float delay) {
+  Lookahead& lookahead = Scratch();
+  lookahead.Reset(hero, things);
   float y = hero.at.y;
-  std::vector<Move> moves;
-  if (y < hero.maxY) moves.push_back(Move::Hop);
-  if (hero.dropAllowed && y > hero.minY + 1e-4f) moves.push_back(Move::Drop);
-  if (hero.superReady && y < hero.maxY && y + hero.superStep < kSuperCeiling) moves.push_back(Move::Super);
+  Move moves[4];
+  Forecast single[4];  // each first move's forecast on its own, by its place in moves
+  size_t count = 0;
+  moves[count++] = Move::Stay;
+  if (y < hero.maxY) moves[count++] = Move::Hop;
+  if (hero.dropAllowed && y > hero.minY + 1e-4f) moves[count++] = Move::Drop;
+  if (hero.superReady && y < hero.maxY && y + hero.superStep < kSuperCeiling) moves[count++] = Move::Super;
   Move best = Move::Stay;
-  Forecast bestForecast = Foresee(hero, things, Plan{Move::Stay}, delay);
+  Forecast bestForecast = single[0] = lookahead.Run(Plan{Move::Stay}, delay);
   bool prizes = std::any_of(things.begin(), things.end(), [](const Thing& h) { return h.worth > 0.0f; });
   if (bestForecast.safe >= kHorizon && !prizes) return best;  // nothing to avoid, nothing to take
-  for (Move m : moves) {
-    Forecast f = Foresee(hero, things, Plan{m}, delay);
+  for (size_t i = 1; i < count; ++i) {
+    Forecast f = single[i] = lookahead.Run(Plan{moves[i]}, delay);
     bool safer = f.safe > bestForecast.safe + 1e-4f;
     // No prize lures it into the top lane: there a pair in the two upper lanes holds it up (over
     // the one in the middle) into the other, a trap the look ahead finds too late.
     bool asSafeAndWorthMore =
         std::abs(f.safe - bestForecast.safe) <= 1e-4f && f.gain > bestForecast.gain + kWorthMargin && !f.top;
-    if (safer || asSafeAndWorthMore) best = m, bestForecast = f;
+    if (safer || asSafeAndWorthMore) best = moves[i], bestForecast = f;
   }
   if (bestForecast.safe >= kHorizon) return best;
   // No one move keeps the hero unhit: a way out may take two (down twice, up then down), so each
   // first move is tried with each second one a little later. The first move of the safest goes.
   // A second move after the first plan's hit comes too late.
-  moves.insert(moves.begin(), Move::Stay);
-  for (Move first : moves) {
-    float hit = Foresee(hero, things, Plan{first}, delay).safe;
+  for (size_t i = 0; i < count; ++i) {
+    float hit = single[i].safe;
     for (Move second : {Move::Hop, Move::Drop, Move::Super})
       for (float at = delay + kSecondStep; at < hit; at += kSecondStep) {
-        Forecast f = Foresee(hero, things, Plan{first, second, at}, delay);
-        if (f.safe > bestForecast.safe + 1e-4f) best = first, bestForecast = f;
+        Forecast f = lookahead.Run(Plan{moves[i], second, at}, delay);
+        if (f.safe > bestForecast.safe + 1e-4f) best = moves[i], bestForecast = f;
       }
   }
   return best;
