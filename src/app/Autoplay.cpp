@@ -58,10 +58,8 @@ bool Within(float x, float vx, float lo, float hi, float& from, float& to) {
 }
 
 Button* LiveButton(World& world, std::string_view path) {
-  std::vector<SceneObject*> roots;
-  world.Roots(roots);
   std::string_view first = path.substr(0, path.find('/'));
-  for (SceneObject* root : roots) {
+  for (SceneObject* root : world.Roots()) {
     if (root->Name() != first) continue;
     Transform* t = root->GetTransform().Find(path.substr(first.size() + 1));
     Button* button = t ? t->Object().GetComponent<Button>() : nullptr;
