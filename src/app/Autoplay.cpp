@@ -212,114 +212,196 @@ void Autoplay::Look(World& world, const Jump& jump) {
 
 namespace {
 
-// The look ahead of one look: what passes the hero's column and what holds it up, worked out once
-// for every plan tried. Only what passes the hero's column can touch it, and only an enemy in the
-// hold band can hold it; each does so for a span of time, so the steps outside every span are
-// only the hero's own timed fall, and the steps after the last span change nothing that a
-// forecast reports.
+// The look ahead of one look, worked out once for every plan tried. Only what passes the hero's
+// column can touch it, and only an enemy in the hold band can hold it; each does so in a span of
+// the look ahead's steps, found once. A plan played forward then only looks at the things whose
+// span a step is in, and stops after the last span, when the rest is the hero's timed fall, which
+// touches nothing and cannot reach the top lane. A plan with a second move plays the same steps as
+// its first move alone until the second is made: it goes on from where that one stood.
 class Lookahead {
  public:
+  using Move = Autoplay::Move;
+  using Forecast = Autoplay::Forecast;
+  using Plan = Autoplay::Plan;
+
   void Reset(const Autoplay::Hero& hero, const std::vector<Autoplay::Thing>& things) {
+    const std::vector<float>& times = Times();
+    const uint32_t steps = static_cast<uint32_t>(times.size());
     hero_ = &hero;
     things_ = &things;
-    near_.clear(), band_.clear(), holds_.clear();
+    holds_.clear();
+    near_.clear();
+    banded_.assign(steps, 0);
+    last_ = 0;
+    // The steps from the first at or after `from` to the last at or before `to`.
+    auto span = [&](float from, float to, uint32_t& begin, uint32_t& end) {
+      begin = static_cast<uint32_t>(std::lower_bound(times.begin(), times.end(), from) - times.begin());
+      end = static_cast<uint32_t>(std::upper_bound(times.begin(), times.end(), to) - times.begin());
+      return begin < end;
+    };
     for (size_t i = 0; i < things.size(); ++i) {
       const Autoplay::Thing& h = things[i];
       float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
-      // A span whose ends are not numbers is never under way: left out.
-      if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to) && from <= to)
-        near_.push_back({static_cast<uint32_t>(i), from, to});
-      if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to) && from <= to)
-        band_.push_back({static_cast<uint32_t>(i), from, to});
+      uint32_t begin = 0, end = 0;
+      // Ends that are not numbers are never reached: such a span is left out.
+      if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to) && from <= to &&
+          span(from, to, begin, end)) {
+        near_.push_back({static_cast<uint32_t>(i), begin, end});
+        last_ = std::max(last_, end);
+      }
+      if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to) && from <= to &&
+          span(from, to, begin, end)) {
+        std::fill(banded_.begin() + begin, banded_.begin() + end, 1);
+        last_ = std::max(last_, end);
+      }
       if (h.holds) holds_.push_back(static_cast<uint32_t>(i));
     }
-    // By when each starts; within a step, touches are still looked at in the things' order.
-    auto byStart = [](const Span& a, const Span& b) { return a.from < b.from || (a.from == b.from && a.index < b.index); };
-    std::sort(near_.begin(), near_.end(), byStart);
-    std::sort(band_.begin(), band_.end(), byStart);
+    // Each step's spans, in the things' order (the order touches are counted in).
+    firstAt_.assign(steps + 1, 0);
+    for (const Near& n : near_)
+      for (uint32_t k = n.begin; k < n.end; ++k) ++firstAt_[k + 1];
+    for (uint32_t k = 0; k < steps; ++k) firstAt_[k + 1] += firstAt_[k];
+    at_.resize(firstAt_[steps]);
+    fill_.assign(firstAt_.begin(), firstAt_.end() - 1);
+    for (uint32_t n = 0; n < near_.size(); ++n)
+      for (uint32_t k = near_[n].begin; k < near_[n].end; ++k) at_[fill_[k]++] = n;
+    resumable_ = near_.size() <= 64;
   }
 
   // The jump controller's rules played forward for `plan`, its first move made after `delay`.
-  Autoplay::Forecast Run(const Autoplay::Plan& plan, float delay) {
-    using Move = Autoplay::Move;
+  Forecast Run(const Plan& plan, float delay) {
+    State start{hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false};
+    return Play(plan, delay, start, 0, nullptr);
+  }
+
+  // Plays the first move alone, keeping where it stands at the start of each step, for Then.
+  Forecast Keep(Move first, float delay) {
+    kept_.clear();
+    keptFirst_ = first;
+    keptDelay_ = delay;
+    State start{hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false};
+    return Play(Plan{first}, delay, start, 0, resumable_ ? &kept_ : nullptr);
+  }
+
+  // The kept first move followed by `second` at `at`: from where the first alone stood in the step
+  // the second is made, or from the start when that step was not kept. `alone` is the first
+  // move's own forecast, which it is when the second move cannot be made then.
+  Forecast Then(Move second, float at, const Forecast& alone) {
+    Plan plan{keptFirst_, second, at};
+    uint32_t step = StepAt(at);
+    if (step >= kept_.size() || step <= StepAt(keptDelay_)) return Play(plan, keptDelay_, Start(), 0, nullptr);
+    const State& s = kept_[step];
+    const Autoplay::Hero& hero = *hero_;
+    bool made = (second == Move::Hop && s.y < hero.maxY) ||
+                (second == Move::Super && s.y < hero.maxY && s.superReady && s.y + hero.superStep < kSuperCeiling) ||
+                (second == Move::Drop && hero.dropAllowed && s.y > hero.minY);
+    if (!made) return alone;
+    return Play(plan, keptDelay_, s, step, nullptr);
+  }
+
+ private:
+  struct Near {
+    uint32_t index, begin, end;  // the thing, and its steps
+  };
+  struct State {  // where a plan stands at the start of a step
+    float y, air, gain;
+    uint64_t taken;  // by span, the worth counted
+    bool superReady, top;
+  };
+
+  // The look ahead's step times, summed as the jump controller's timer sums them.
+  static const std::vector<float>& Times() {
+    static const std::vector<float> times = [] {
+      std::vector<float> t;
+      for (float at = 0.0f; at < Autoplay::kHorizon; at += kDt) t.push_back(at);
+      return t;
+    }();
+    return times;
+  }
+  // The step in which something due at `when` happens (the first at or after it); never for
+  // what is not a number.
+  static uint32_t StepAt(float when) {
+    const std::vector<float>& times = Times();
+    if (std::isnan(when)) return static_cast<uint32_t>(times.size());
+    return static_cast<uint32_t>(std::lower_bound(times.begin(), times.end(), when) - times.begin());
+  }
+  State Start() const { return {hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false}; }
+
+  Forecast Play(const Plan& plan, float delay, State s, uint32_t from, std::vector<State>* keep) {
     const Autoplay::Hero& hero = *hero_;
     const std::vector<Autoplay::Thing>& things = *things_;
-    float y = hero.at.y, air = hero.air;
-    bool superReady = hero.superReady;
+    const std::vector<float>& times = Times();
+    const uint32_t steps = static_cast<uint32_t>(times.size());
     auto make = [&](Move move) {
-      if (move == Move::Hop && y < hero.maxY) y += hero.step, air = 0.0f;
-      if (move == Move::Super && y < hero.maxY && superReady && y + hero.superStep < kSuperCeiling)
-        y += hero.superStep, air = 0.0f, superReady = false;
-      if (move == Move::Drop && hero.dropAllowed && y > hero.minY) y = std::max(y - hero.step, hero.minY), air = 0.0f;
+      if (move == Move::Hop && s.y < hero.maxY) s.y += hero.step, s.air = 0.0f;
+      if (move == Move::Super && s.y < hero.maxY && s.superReady && s.y + hero.superStep < kSuperCeiling)
+        s.y += hero.superStep, s.air = 0.0f, s.superReady = false;
+      if (move == Move::Drop && hero.dropAllowed && s.y > hero.minY)
+        s.y = std::max(s.y - hero.step, hero.minY), s.air = 0.0f;
     };
-    bool firstMade = plan.first == Move::Stay, secondMade = plan.second == Move::Stay;
-    Autoplay::Forecast f;
-    size_t nextNear = 0, nextBand = 0;
-    activeNear_.clear(), activeBand_.clear();
-    for (float t = 0.0f; t < Autoplay::kHorizon; t += kDt) {
-      air += kDt;
-      if (!firstMade && t >= delay) firstMade = true, make(plan.first);
-      if (!secondMade && t >= plan.secondAt) secondMade = true, make(plan.second);
-      // Spans under way at t: begun (from <= t) and not over (t <= to).
-      while (nextBand < band_.size() && t >= band_[nextBand].from) activeBand_.push_back(band_[nextBand++]);
-      std::erase_if(activeBand_, [t](const Span& s) { return t > s.to; });
+    uint32_t firstStep = plan.first == Move::Stay ? 0 : StepAt(delay);
+    uint32_t secondStep = plan.second == Move::Stay ? 0 : StepAt(plan.secondAt);
+    if (!resumable_) taken_.assign(near_.size(), 0);
+    uint32_t quietFrom = std::max({last_, plan.first == Move::Stay ? 0u : firstStep + 1,
+                                   plan.second == Move::Stay ? 0u : secondStep + 1});
+    Forecast f;
+    for (uint32_t k = from; k < steps; ++k) {
+      if (keep) keep->push_back(s);
+      const float t = times[k];
+      s.air += kDt;
+      if (plan.first != Move::Stay && k == firstStep) make(plan.first);
+      if (plan.second != Move::Stay && k == secondStep) make(plan.second);
       // Held up while the closest enemy passes underneath, as the jump controller does.
-      if (!activeBand_.empty()) {
+      if (banded_[k]) {
         const Autoplay::Thing* closest = nullptr;
         float closestDistance = 0.0f;
         for (uint32_t i : holds_) {
           const Autoplay::Thing& h = things[i];
-          glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, y);
+          glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, s.y);
           float distance = glm::dot(d, d);
           if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
         }
         glm::vec2 e = closest->centre + closest->velocity * t;
-        if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step) air = hero.maxAir - 0.1f;
+        if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= s.y - hero.step) s.air = hero.maxAir - 0.1f;
       }
-      if (air >= hero.maxAir && y > hero.minY + 1e-4f) y -= hero.step, air = 0.0f;
-      if (y >= hero.maxY - 1e-3f) f.top = true;
-      while (nextNear < near_.size() && t >= near_[nextNear].from) {
-        Active a{near_[nextNear++], false};
-        activeNear_.insert(std::upper_bound(activeNear_.begin(), activeNear_.end(), a,
-                                            [](const Active& a1, const Active& a2) { return a1.span.index < a2.span.index; }),
-                           a);
-      }
-      std::erase_if(activeNear_, [t](const Active& a) { return t > a.span.to; });
-      glm::vec2 at{hero.at.x, y};
-      for (Active& a : activeNear_) {
-        const Autoplay::Thing& h = things[a.span.index];
+      if (s.air >= hero.maxAir && s.y > hero.minY + 1e-4f) s.y -= hero.step, s.air = 0.0f;
+      if (s.y >= hero.maxY - 1e-3f) s.top = true;
+      glm::vec2 at{hero.at.x, s.y};
+      for (uint32_t a = firstAt_[k]; a < firstAt_[k + 1]; ++a) {
+        uint32_t n = at_[a];
+        const Autoplay::Thing& h = things[near_[n].index];
         if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
         if (h.damages) {
-          f.safe = t;
+          f.safe = t, f.gain = s.gain, f.top = s.top;
           return f;
         }
-        if (!a.taken) a.taken = true, f.gain += h.worth;
+        bool counted = resumable_ ? (s.taken >> n & 1u) != 0 : taken_[n] != 0;
+        if (!counted) {
+          if (resumable_)
+            s.taken |= uint64_t{1} << n;
+          else
+            taken_[n] = 1;
+          s.gain += h.worth;
+        }
       }
-      // Nothing more to meet and no move to come: the rest is the timed fall, which touches
-      // nothing and cannot reach the top lane.
-      if (firstMade && secondMade && nextNear == near_.size() && activeNear_.empty() && nextBand == band_.size() &&
-          activeBand_.empty())
-        break;
+      if (k + 1 >= quietFrom) break;
     }
-    f.safe = Autoplay::kHorizon;
+    f.safe = Autoplay::kHorizon, f.gain = s.gain, f.top = s.top;
     return f;
   }
 
- private:
-  struct Span {
-    uint32_t index;
-    float from, to;
-  };
-  struct Active {
-    Span span;
-    bool taken;  // its worth counted
-  };
   const Autoplay::Hero* hero_ = nullptr;
   const std::vector<Autoplay::Thing>* things_ = nullptr;
-  std::vector<Span> near_, band_;
+  std::vector<Near> near_;
   std::vector<uint32_t> holds_;
-  std::vector<Active> activeNear_;
-  std::vector<Span> activeBand_;
+  std::vector<uint8_t> banded_;               // by step: an enemy in the hold band
+  std::vector<uint32_t> firstAt_, at_, fill_;  // by step, its spans: at_[firstAt_[k] .. firstAt_[k + 1])
+  std::vector<uint8_t> taken_;                // by span, when more than State::taken holds
+  uint32_t last_ = 0;                         // the step after the last span
+  bool resumable_ = true;
+  std::vector<State> kept_;
+  Move keptFirst_ = Move::Stay;
+  float keptDelay_ = 0.0f;
 };
 
 // Kept from look to look (and one a thread), so planning makes no allocations once warm.
@@ -366,10 +448,11 @@ Autoplay::Move Autoplay::Choose(const Hero& hero, const std::vector<Thing>& thin
   // first move is tried with each second one a little later. The first move of the safest goes.
   // A second move after the first plan's hit comes too late.
   for (size_t i = 0; i < count; ++i) {
-    float hit = single[i].safe;
+    Forecast alone = lookahead.Keep(moves[i], delay);
+    float hit = alone.safe;
     for (Move second : {Move::Hop, Move::Drop, Move::Super})
       for (float at = delay + kSecondStep; at < hit; at += kSecondStep) {
-        Forecast f = lookahead.Run(Plan{moves[i], second, at}, delay);
+        Forecast f = lookahead.Then(second, at, alone);
         if (f.safe > bestForecast.safe + 1e-4f) best = moves[i], bestForecast = f;
       }
   }
