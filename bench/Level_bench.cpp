@@ -34,8 +34,13 @@ bool LoadLevel(benchmark::State& state, lh::World& world, const std::filesystem:
   return false;
 }
 
+// In memory where the machine has it: each restart saves, and a busy disk's waits are not the
+// frame's.
 std::filesystem::path ScratchData() {
-  std::filesystem::path data = std::filesystem::temp_directory_path() / ("lanehop-bench-" + std::to_string(::getpid()));
+  std::error_code error;
+  std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  std::filesystem::path data = base / ("lanehop-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);
   return data;
 }

@@ -42,10 +42,6 @@ void Extent(SceneObject& o, glm::vec2& centre, glm::vec2& half) {
   }
 }
 
-bool Touch(glm::vec2 a, glm::vec2 aHalf, glm::vec2 b, glm::vec2 bHalf) {
-  return std::abs(a.x - b.x) < aHalf.x + bHalf.x && std::abs(a.y - b.y) < aHalf.y + bHalf.y;
-}
-
 // The times, within the look ahead and a step either side, at which x + vx t lies between lo and hi.
 bool Within(float x, float vx, float lo, float hi, float& from, float& to) {
   if (std::abs(vx) < 1e-6f) {
@@ -214,10 +210,14 @@ namespace {
 
 // The look ahead of one look, worked out once for every plan tried. Only what passes the hero's
 // column can touch it, and only an enemy in the hold band can hold it; each does so in a span of
-// the look ahead's steps, found once. A plan played forward then only looks at the things whose
-// span a step is in, and stops after the last span, when the rest is the hero's timed fall, which
-// touches nothing and cannot reach the top lane. A plan with a second move plays the same steps as
-// its first move alone until the second is made: it goes on from where that one stood.
+// the look ahead's steps, found once, and where each is at those steps does not depend on the
+// plan either. A plan played forward then only looks, at each step, at the things that overlap
+// the hero's column, and stops after the last of them, when the rest is the hero's timed fall,
+// which touches nothing and cannot reach the top lane. Whether the closest enemy holds the hero up
+// depends only on the step and the hero's height: it is worked out once for each. A plan with a
+// second move plays the same steps as its first move alone until the second is made: it goes on
+// from where that one stood. All of it adds and compares the same numbers in the same order as
+// playing every step of every plan would, so it finds the same forecasts.
 class Lookahead {
  public:
   using Move = Autoplay::Move;
@@ -228,10 +228,6 @@ class Lookahead {
     const std::vector<float>& times = Times();
     const uint32_t steps = static_cast<uint32_t>(times.size());
     hero_ = &hero;
-    things_ = &things;
-    holds_.clear();
-    near_.clear();
-    banded_.assign(steps, 0);
     last_ = 0;
     // The steps from the first at or after `from` to the last at or before `to`.
     auto span = [&](float from, float to, uint32_t& begin, uint32_t& end) {
@@ -239,48 +235,58 @@ class Lookahead {
       end = static_cast<uint32_t>(std::upper_bound(times.begin(), times.end(), to) - times.begin());
       return begin < end;
     };
+    near_.clear(), holds_.clear();
+    banded_.assign(steps, 0);
     for (size_t i = 0; i < things.size(); ++i) {
       const Autoplay::Thing& h = things[i];
       float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
       uint32_t begin = 0, end = 0;
       // Ends that are not numbers are never reached: such a span is left out.
       if (Within(h.at.x, h.velocity.x, hero.at.x - reach, hero.at.x + reach, from, to) && from <= to &&
-          span(from, to, begin, end)) {
+          span(from, to, begin, end))
         near_.push_back({static_cast<uint32_t>(i), begin, end});
-        last_ = std::max(last_, end);
-      }
       if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to) && from <= to &&
-          span(from, to, begin, end)) {
+          span(from, to, begin, end))
         std::fill(banded_.begin() + begin, banded_.begin() + end, 1);
-        last_ = std::max(last_, end);
-      }
       if (h.holds) holds_.push_back(static_cast<uint32_t>(i));
     }
-    // Each step's spans, in the things' order (the order touches are counted in).
+    // Each step's things across the hero's column, in the things' order (the order touches are
+    // counted in), with their heights there.
     firstAt_.assign(steps + 1, 0);
-    for (const Near& n : near_)
-      for (uint32_t k = n.begin; k < n.end; ++k) ++firstAt_[k + 1];
-    for (uint32_t k = 0; k < steps; ++k) firstAt_[k + 1] += firstAt_[k];
-    at_.resize(firstAt_[steps]);
-    fill_.assign(firstAt_.begin(), firstAt_.end() - 1);
-    for (uint32_t n = 0; n < near_.size(); ++n)
-      for (uint32_t k = near_[n].begin; k < near_[n].end; ++k) at_[fill_[k]++] = n;
+    meets_.clear();
+    for (uint32_t k = 0; k < steps; ++k) {
+      for (uint32_t n = 0; n < near_.size(); ++n) {
+        if (k < near_[n].begin || k >= near_[n].end) continue;
+        const Autoplay::Thing& h = things[near_[n].index];
+        glm::vec2 at = h.at + h.velocity * times[k];
+        if (!(std::abs(hero.at.x - at.x) < hero.half.x + h.half.x)) continue;
+        meets_.push_back({at.y, hero.half.y + h.half.y, h.worth, n, h.damages});
+        last_ = k + 1;
+      }
+      firstAt_[k + 1] = static_cast<uint32_t>(meets_.size());
+    }
+    // Where each enemy is at each step in the hold band, and what it meant for each height seen.
+    bandAt_.assign(steps, 0);
+    places_.clear();
+    for (uint32_t k = 0; k < steps; ++k) {
+      if (!banded_[k]) continue;
+      bandAt_[k] = static_cast<uint32_t>(places_.size());
+      for (uint32_t i : holds_) places_.push_back(things[i].centre + things[i].velocity * times[k]);
+    }
+    heldAt_.assign(steps, {});
     resumable_ = near_.size() <= 64;
+    kept_.resize(steps);
   }
 
   // The jump controller's rules played forward for `plan`, its first move made after `delay`.
-  Forecast Run(const Plan& plan, float delay) {
-    State start{hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false};
-    return Play(plan, delay, start, 0, nullptr);
-  }
+  Forecast Run(const Plan& plan, float delay) { return Play(plan, delay, Start(), 0, false); }
 
   // Plays the first move alone, keeping where it stands at the start of each step, for Then.
   Forecast Keep(Move first, float delay) {
-    kept_.clear();
     keptFirst_ = first;
     keptDelay_ = delay;
-    State start{hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false};
-    return Play(Plan{first}, delay, start, 0, resumable_ ? &kept_ : nullptr);
+    keptSteps_ = 0;
+    return Play(Plan{first}, delay, Start(), 0, resumable_);
   }
 
   // The kept first move followed by `second` at `at`: from where the first alone stood in the step
@@ -289,24 +295,34 @@ class Lookahead {
   Forecast Then(Move second, float at, const Forecast& alone) {
     Plan plan{keptFirst_, second, at};
     uint32_t step = StepAt(at);
-    if (step >= kept_.size() || step <= StepAt(keptDelay_)) return Play(plan, keptDelay_, Start(), 0, nullptr);
+    if (step >= keptSteps_ || step <= StepAt(keptDelay_)) return Play(plan, keptDelay_, Start(), 0, false);
     const State& s = kept_[step];
     const Autoplay::Hero& hero = *hero_;
     bool made = (second == Move::Hop && s.y < hero.maxY) ||
                 (second == Move::Super && s.y < hero.maxY && s.superReady && s.y + hero.superStep < kSuperCeiling) ||
                 (second == Move::Drop && hero.dropAllowed && s.y > hero.minY);
     if (!made) return alone;
-    return Play(plan, keptDelay_, s, step, nullptr);
+    return Play(plan, keptDelay_, s, step, false);
   }
 
  private:
   struct Near {
     uint32_t index, begin, end;  // the thing, and its steps
   };
+  struct Meet {  // a thing across the hero's column at a step
+    float y, reach, worth;  // its height; how near in height touches
+    uint32_t span;
+    bool damages;
+  };
   struct State {  // where a plan stands at the start of a step
     float y, air, gain;
     uint64_t taken;  // by span, the worth counted
     bool superReady, top;
+  };
+  struct Held {  // whether the closest enemy holds the hero up, for two heights at one step
+    float y[2];
+    uint8_t held[2];
+    uint8_t count = 0;
   };
 
   // The look ahead's step times, summed as the jump controller's timer sums them.
@@ -327,9 +343,28 @@ class Lookahead {
   }
   State Start() const { return {hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false}; }
 
-  Forecast Play(const Plan& plan, float delay, State s, uint32_t from, std::vector<State>* keep) {
+  // Whether the enemy closest to the hero at height y holds it up at step k.
+  bool HeldUp(uint32_t k, float y) {
+    Held& memo = heldAt_[k];
+    for (uint8_t m = 0; m < memo.count; ++m)
+      if (memo.y[m] == y) return memo.held[m] != 0;
     const Autoplay::Hero& hero = *hero_;
-    const std::vector<Autoplay::Thing>& things = *things_;
+    const glm::vec2* place = &places_[bandAt_[k]];
+    const glm::vec2* closest = nullptr;
+    float closestDistance = 0.0f;
+    for (size_t j = 0; j < holds_.size(); ++j) {
+      glm::vec2 d = place[j] - glm::vec2(hero.at.x, y);
+      float distance = glm::dot(d, d);
+      if (!closest || distance < closestDistance) closest = &place[j], closestDistance = distance;
+    }
+    glm::vec2 e = *closest;
+    bool held = e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= y - hero.step;
+    if (memo.count < 2) memo.y[memo.count] = y, memo.held[memo.count] = held, ++memo.count;
+    return held;
+  }
+
+  Forecast Play(const Plan& plan, float delay, State s, uint32_t from, bool keep) {
+    const Autoplay::Hero& hero = *hero_;
     const std::vector<float>& times = Times();
     const uint32_t steps = static_cast<uint32_t>(times.size());
     auto make = [&](Move move) {
@@ -339,49 +374,36 @@ class Lookahead {
       if (move == Move::Drop && hero.dropAllowed && s.y > hero.minY)
         s.y = std::max(s.y - hero.step, hero.minY), s.air = 0.0f;
     };
-    uint32_t firstStep = plan.first == Move::Stay ? 0 : StepAt(delay);
-    uint32_t secondStep = plan.second == Move::Stay ? 0 : StepAt(plan.secondAt);
+    uint32_t firstStep = plan.first == Move::Stay ? steps : StepAt(delay);
+    uint32_t secondStep = plan.second == Move::Stay ? steps : StepAt(plan.secondAt);
     if (!resumable_) taken_.assign(near_.size(), 0);
-    uint32_t quietFrom = std::max({last_, plan.first == Move::Stay ? 0u : firstStep + 1,
-                                   plan.second == Move::Stay ? 0u : secondStep + 1});
+    uint32_t quietFrom = std::max({last_, firstStep == steps ? 0u : firstStep + 1,
+                                   secondStep == steps ? 0u : secondStep + 1});
     Forecast f;
     for (uint32_t k = from; k < steps; ++k) {
-      if (keep) keep->push_back(s);
+      if (keep) kept_[k] = s, keptSteps_ = k + 1;
       const float t = times[k];
       s.air += kDt;
-      if (plan.first != Move::Stay && k == firstStep) make(plan.first);
-      if (plan.second != Move::Stay && k == secondStep) make(plan.second);
+      if (k == firstStep) make(plan.first);
+      if (k == secondStep) make(plan.second);
       // Held up while the closest enemy passes underneath, as the jump controller does.
-      if (banded_[k]) {
-        const Autoplay::Thing* closest = nullptr;
-        float closestDistance = 0.0f;
-        for (uint32_t i : holds_) {
-          const Autoplay::Thing& h = things[i];
-          glm::vec2 d = h.centre + h.velocity * t - glm::vec2(hero.at.x, s.y);
-          float distance = glm::dot(d, d);
-          if (!closest || distance < closestDistance) closest = &h, closestDistance = distance;
-        }
-        glm::vec2 e = closest->centre + closest->velocity * t;
-        if (e.x < kHoldTo && e.x > kHoldFrom && e.y - 0.03f <= s.y - hero.step) s.air = hero.maxAir - 0.1f;
-      }
+      if (banded_[k] && HeldUp(k, s.y)) s.air = hero.maxAir - 0.1f;
       if (s.air >= hero.maxAir && s.y > hero.minY + 1e-4f) s.y -= hero.step, s.air = 0.0f;
       if (s.y >= hero.maxY - 1e-3f) s.top = true;
-      glm::vec2 at{hero.at.x, s.y};
       for (uint32_t a = firstAt_[k]; a < firstAt_[k + 1]; ++a) {
-        uint32_t n = at_[a];
-        const Autoplay::Thing& h = things[near_[n].index];
-        if (!Touch(at, hero.half, h.at + h.velocity * t, h.half)) continue;
-        if (h.damages) {
+        const Meet& m = meets_[a];
+        if (!(std::abs(s.y - m.y) < m.reach)) continue;
+        if (m.damages) {
           f.safe = t, f.gain = s.gain, f.top = s.top;
           return f;
         }
-        bool counted = resumable_ ? (s.taken >> n & 1u) != 0 : taken_[n] != 0;
+        bool counted = resumable_ ? (s.taken >> m.span & 1u) != 0 : taken_[m.span] != 0;
         if (!counted) {
           if (resumable_)
-            s.taken |= uint64_t{1} << n;
+            s.taken |= uint64_t{1} << m.span;
           else
-            taken_[n] = 1;
-          s.gain += h.worth;
+            taken_[m.span] = 1;
+          s.gain += m.worth;
         }
       }
       if (k + 1 >= quietFrom) break;
@@ -391,15 +413,19 @@ class Lookahead {
   }
 
   const Autoplay::Hero* hero_ = nullptr;
-  const std::vector<Autoplay::Thing>* things_ = nullptr;
   std::vector<Near> near_;
   std::vector<uint32_t> holds_;
-  std::vector<uint8_t> banded_;               // by step: an enemy in the hold band
-  std::vector<uint32_t> firstAt_, at_, fill_;  // by step, its spans: at_[firstAt_[k] .. firstAt_[k + 1])
-  std::vector<uint8_t> taken_;                // by span, when more than State::taken holds
-  uint32_t last_ = 0;                         // the step after the last span
+  std::vector<uint8_t> banded_;          // by step: an enemy in the hold band
+  std::vector<uint32_t> firstAt_;        // by step, its meets: meets_[firstAt_[k] .. firstAt_[k + 1])
+  std::vector<Meet> meets_;
+  std::vector<uint32_t> bandAt_;         // by banded step, where its places start
+  std::vector<glm::vec2> places_;        // each enemy's place (in holds_ order) at each banded step
+  std::vector<Held> heldAt_;             // by step
+  std::vector<uint8_t> taken_;           // by span, when more than State::taken holds
+  uint32_t last_ = 0;                    // the step after the last meet
   bool resumable_ = true;
-  std::vector<State> kept_;
+  std::vector<State> kept_;              // by step, for Then
+  uint32_t keptSteps_ = 0;
   Move keptFirst_ = Move::Stay;
   float keptDelay_ = 0.0f;
 };
