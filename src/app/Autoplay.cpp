@@ -251,29 +251,33 @@ class Lookahead {
       if (h.holds) holds_.push_back(static_cast<uint32_t>(i));
     }
     // Each step's things across the hero's column, in the things' order (the order touches are
-    // counted in), with their heights there.
+    // counted in), with their heights there: counted by step, then laid out.
     firstAt_.assign(steps + 1, 0);
-    meets_.clear();
-    for (uint32_t k = 0; k < steps; ++k) {
-      for (uint32_t n = 0; n < near_.size(); ++n) {
-        if (k < near_[n].begin || k >= near_[n].end) continue;
-        const Autoplay::Thing& h = things[near_[n].index];
+    found_.clear();
+    for (uint32_t n = 0; n < near_.size(); ++n) {
+      const Autoplay::Thing& h = things[near_[n].index];
+      for (uint32_t k = near_[n].begin; k < near_[n].end; ++k) {
         glm::vec2 at = h.at + h.velocity * times[k];
         if (!(std::abs(hero.at.x - at.x) < hero.half.x + h.half.x)) continue;
-        meets_.push_back({at.y, hero.half.y + h.half.y, h.worth, n, h.damages});
-        last_ = k + 1;
+        found_.push_back({k, {at.y, hero.half.y + h.half.y, h.worth, n, h.damages}});
+        ++firstAt_[k + 1];
+        last_ = std::max(last_, k + 1);
       }
-      firstAt_[k + 1] = static_cast<uint32_t>(meets_.size());
     }
+    for (uint32_t k = 0; k < steps; ++k) firstAt_[k + 1] += firstAt_[k];
+    meets_.resize(found_.size());
+    fill_.assign(firstAt_.begin(), firstAt_.end() - 1);
+    for (const auto& [k, meet] : found_) meets_[fill_[k]++] = meet;
     // Where each enemy is at each step in the hold band, and what it meant for each height seen.
-    bandAt_.assign(steps, 0);
+    bandAt_.resize(steps);
+    heldAt_.resize(steps);
     places_.clear();
     for (uint32_t k = 0; k < steps; ++k) {
       if (!banded_[k]) continue;
       bandAt_[k] = static_cast<uint32_t>(places_.size());
+      heldAt_[k].count = 0;
       for (uint32_t i : holds_) places_.push_back(things[i].centre + things[i].velocity * times[k]);
     }
-    heldAt_.assign(steps, {});
     resumable_ = near_.size() <= 64;
     kept_.resize(steps);
   }
@@ -418,6 +422,8 @@ class Lookahead {
   std::vector<uint8_t> banded_;          // by step: an enemy in the hold band
   std::vector<uint32_t> firstAt_;        // by step, its meets: meets_[firstAt_[k] .. firstAt_[k + 1])
   std::vector<Meet> meets_;
+  std::vector<std::pair<uint32_t, Meet>> found_;  // the meets by thing, with their steps
+  std::vector<uint32_t> fill_;
   std::vector<uint32_t> bandAt_;         // by banded step, where its places start
   std::vector<glm::vec2> places_;        // each enemy's place (in holds_ order) at each banded step
   std::vector<Held> heldAt_;             // by step
