@@ -107,6 +107,7 @@ void Autoplay::Play(World& world) {
   if (now_ < nextLook_) return;
   float delay = settings_.reaction * (0.8f + 0.4f * random_.Value());  // a person is not a clock
   Move move = Choose(hero_, things_, delay);
+  if (planListener_) planListener_(hero_, things_, delay, move);
   if (move != Move::Stay) pending_ = Pending{now_ + delay, move};
 }
 
