@@ -272,6 +272,9 @@ class Lookahead {
     // Where each enemy is at each step in the hold band, and what it meant for each height seen.
     bandAt_.resize(steps);
     heldAt_.resize(steps);
+    busyNext_.resize(steps + 1);
+    busyNext_[steps] = steps;
+    for (uint32_t k = steps; k-- > 0;) busyNext_[k] = banded_[k] || firstAt_[k + 1] > firstAt_[k] ? k : busyNext_[k + 1];
     places_.clear();
     for (uint32_t k = 0; k < steps; ++k) {
       if (!banded_[k]) continue;
@@ -386,7 +389,18 @@ class Lookahead {
                                    secondStep == steps ? 0u : secondStep + 1});
     Forecast f;
     for (uint32_t k = from; k < steps; ++k) {
-      if (keep) kept_[k] = s, keptSteps_ = k + 1;
+      if (keep) {
+        kept_[k] = s, keptSteps_ = k + 1;
+      } else if (k != from) {
+        // Up to the next step with something in it, only the timer runs (and maybe the fall,
+        // which only lowers the hero: the top lane stays as it was).
+        uint32_t next = std::min({busyNext_[k], firstStep, secondStep});
+        if (next >= quietFrom) break;
+        for (; k < next; ++k) {
+          s.air += kDt;
+          if (s.air >= hero.maxAir && s.y > hero.minY + 1e-4f) s.y -= hero.step, s.air = 0.0f;
+        }
+      }
       const float t = times[k];
       s.air += kDt;
       if (k == firstStep) make(plan.first);
@@ -428,6 +442,7 @@ class Lookahead {
   std::vector<uint32_t> bandAt_;         // by banded step, where its places start
   std::vector<glm::vec2> places_;        // each enemy's place (in holds_ order) at each banded step
   std::vector<Held> heldAt_;             // by step
+  std::vector<uint32_t> busyNext_;       // by step: the first step from it with a meet or a hold
   std::vector<uint8_t> taken_;           // by span, when more than State::taken holds
   uint32_t last_ = 0;                    // the step after the last meet
   bool resumable_ = true;
