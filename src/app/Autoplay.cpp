@@ -283,17 +283,18 @@ class Lookahead {
       for (uint32_t i : holds_) places_.push_back(things[i].centre + things[i].velocity * times[k]);
     }
     resumable_ = near_.size() <= 64;
-    kept_.resize(steps);
   }
 
   // The jump controller's rules played forward for `plan`, its first move made after `delay`.
   Forecast Run(const Plan& plan, float delay) { return Play(plan, delay, Start(), 0, false); }
 
-  // Plays the first move alone, keeping where it stands at the start of each step, for Then.
+  // Plays the first move alone, keeping where it stands at the start of each step a second move
+  // may be tried at (Choose's times, a kSecondStep apart from delay + kSecondStep), for Then.
   Forecast Keep(Move first, float delay) {
     keptFirst_ = first;
     keptDelay_ = delay;
-    keptSteps_ = 0;
+    keptStep_.clear(), kept_.clear();
+    for (float at = delay + kSecondStep; at < Autoplay::kHorizon; at += kSecondStep) keptStep_.push_back(StepAt(at));
     return Play(Plan{first}, delay, Start(), 0, resumable_);
   }
 
@@ -303,8 +304,10 @@ class Lookahead {
   Forecast Then(Move second, float at, const Forecast& alone) {
     Plan plan{keptFirst_, second, at};
     uint32_t step = StepAt(at);
-    if (step >= keptSteps_ || step <= StepAt(keptDelay_)) return Play(plan, keptDelay_, Start(), 0, false);
-    const State& s = kept_[step];
+    size_t i = 0;
+    while (i < kept_.size() && keptStep_[i] != step) ++i;
+    if (i == kept_.size() || step <= StepAt(keptDelay_)) return Play(plan, keptDelay_, Start(), 0, false);
+    const State& s = kept_[i];
     const Autoplay::Hero& hero = *hero_;
     bool made = (second == Move::Hop && s.y < hero.maxY) ||
                 (second == Move::Super && s.y < hero.maxY && s.superReady && s.y + hero.superStep < kSuperCeiling) ||
@@ -389,18 +392,18 @@ class Lookahead {
                                    secondStep == steps ? 0u : secondStep + 1});
     Forecast f;
     for (uint32_t k = from; k < steps; ++k) {
-      if (keep) {
-        kept_[k] = s, keptSteps_ = k + 1;
-      } else if (k != from) {
+      if (k != from) {
         // Up to the next step with something in it, only the timer runs (and maybe the fall,
         // which only lowers the hero: the top lane stays as it was).
         uint32_t next = std::min({busyNext_[k], firstStep, secondStep});
+        if (keep && kept_.size() < keptStep_.size()) next = std::min(next, keptStep_[kept_.size()]);
         if (next >= quietFrom) break;
         for (; k < next; ++k) {
           s.air += kDt;
           if (s.air >= hero.maxAir && s.y > hero.minY + 1e-4f) s.y -= hero.step, s.air = 0.0f;
         }
       }
+      if (keep && kept_.size() < keptStep_.size() && keptStep_[kept_.size()] == k) kept_.push_back(s);
       const float t = times[k];
       s.air += kDt;
       if (k == firstStep) make(plan.first);
@@ -446,8 +449,8 @@ class Lookahead {
   std::vector<uint8_t> taken_;           // by span, when more than State::taken holds
   uint32_t last_ = 0;                    // the step after the last meet
   bool resumable_ = true;
-  std::vector<State> kept_;              // by step, for Then
-  uint32_t keptSteps_ = 0;
+  std::vector<uint32_t> keptStep_;       // the steps a second move may be tried at, for Then
+  std::vector<State> kept_;              // where the kept first move stood at the start of each
   Move keptFirst_ = Move::Stay;
   float keptDelay_ = 0.0f;
 };
