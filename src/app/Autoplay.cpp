@@ -237,7 +237,8 @@ class Lookahead {
       return begin < end;
     };
     near_.clear(), holds_.clear();
-    banded_.assign(steps, 0);
+    banded_.assign((steps + 63) / 64, 0);
+    busy_.assign((steps + 63) / 64, 0);
     for (size_t i = 0; i < things.size(); ++i) {
       const Autoplay::Thing& h = things[i];
       float reach = hero.half.x + h.half.x, from = 0.0f, to = 0.0f;
@@ -248,7 +249,7 @@ class Lookahead {
         near_.push_back({static_cast<uint32_t>(i), begin, end});
       if (h.holds && Within(h.centre.x, h.velocity.x, kHoldFrom, kHoldTo, from, to) && from <= to &&
           span(from, to, begin, end))
-        std::fill(banded_.begin() + begin, banded_.begin() + end, 1);
+        for (uint32_t k = begin; k < end; ++k) Mark(banded_, k), Mark(busy_, k);
       if (h.holds) holds_.push_back(static_cast<uint32_t>(i));
     }
     // Each step's things across the hero's column, in the things' order (the order touches are
@@ -262,6 +263,7 @@ class Lookahead {
         if (!(std::abs(hero.at.x - at.x) < hero.half.x + h.half.x)) continue;
         found_.push_back({k, {at.y, hero.half.y + h.half.y, h.worth, n, h.damages}});
         ++firstAt_[k + 1];
+        Mark(busy_, k);
         last_ = std::max(last_, k + 1);
       }
     }
@@ -272,12 +274,8 @@ class Lookahead {
     // Where each enemy is at each step in the hold band, and what it meant for each height seen.
     bandAt_.resize(steps);
     heldAt_.resize(steps);
-    busyNext_.resize(steps + 1);
-    busyNext_[steps] = steps;
-    for (uint32_t k = steps; k-- > 0;) busyNext_[k] = banded_[k] || firstAt_[k + 1] > firstAt_[k] ? k : busyNext_[k + 1];
     places_.clear();
-    for (uint32_t k = 0; k < steps; ++k) {
-      if (!banded_[k]) continue;
+    for (uint32_t k = NextBusy(banded_, 0); k < steps; k = NextBusy(banded_, k + 1)) {
       bandAt_[k] = static_cast<uint32_t>(places_.size());
       heldAt_[k].count = 0;
       for (uint32_t i : holds_) places_.push_back(things[i].centre + things[i].velocity * times[k]);
@@ -352,6 +350,19 @@ class Lookahead {
     if (std::isnan(when)) return static_cast<uint32_t>(times.size());
     return static_cast<uint32_t>(std::lower_bound(times.begin(), times.end(), when) - times.begin());
   }
+  static void Mark(std::vector<uint64_t>& bits, uint32_t k) { bits[k >> 6] |= uint64_t{1} << (k & 63); }
+  // The first step from k whose bit is set, or the number of steps.
+  static uint32_t NextBusy(const std::vector<uint64_t>& bits, uint32_t k) {
+    const uint32_t steps = static_cast<uint32_t>(Times().size());
+    size_t w = k >> 6;
+    if (w >= bits.size()) return steps;
+    uint64_t m = bits[w] & (~uint64_t{0} << (k & 63));
+    while (!m) {
+      if (++w == bits.size()) return steps;
+      m = bits[w];
+    }
+    return std::min(steps, static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(m))));
+  }
   State Start() const { return {hero_->at.y, hero_->air, 0.0f, 0, hero_->superReady, false}; }
 
   // Whether the enemy closest to the hero at height y holds it up at step k.
@@ -395,7 +406,7 @@ class Lookahead {
       if (k != from) {
         // Up to the next step with something in it, only the timer runs (and maybe the fall,
         // which only lowers the hero: the top lane stays as it was).
-        uint32_t next = std::min({busyNext_[k], firstStep, secondStep});
+        uint32_t next = std::min({NextBusy(busy_, k), firstStep, secondStep});
         if (keep && kept_.size() < keptStep_.size()) next = std::min(next, keptStep_[kept_.size()]);
         if (next >= quietFrom) break;
         for (; k < next; ++k) {
@@ -409,7 +420,7 @@ class Lookahead {
       if (k == firstStep) make(plan.first);
       if (k == secondStep) make(plan.second);
       // Held up while the closest enemy passes underneath, as the jump controller does.
-      if (banded_[k] && HeldUp(k, s.y)) s.air = hero.maxAir - 0.1f;
+      if ((banded_[k >> 6] >> (k & 63) & 1u) && HeldUp(k, s.y)) s.air = hero.maxAir - 0.1f;
       if (s.air >= hero.maxAir && s.y > hero.minY + 1e-4f) s.y -= hero.step, s.air = 0.0f;
       if (s.y >= hero.maxY - 1e-3f) s.top = true;
       for (uint32_t a = firstAt_[k]; a < firstAt_[k + 1]; ++a) {
@@ -437,7 +448,8 @@ class Lookahead {
   const Autoplay::Hero* hero_ = nullptr;
   std::vector<Near> near_;
   std::vector<uint32_t> holds_;
-  std::vector<uint8_t> banded_;          // by step: an enemy in the hold band
+  std::vector<uint64_t> banded_;         // a bit a step: an enemy in the hold band
+  std::vector<uint64_t> busy_;           // a bit a step: in the band, or something meets the hero
   std::vector<uint32_t> firstAt_;        // by step, its meets: meets_[firstAt_[k] .. firstAt_[k + 1])
   std::vector<Meet> meets_;
   std::vector<std::pair<uint32_t, Meet>> found_;  // the meets by thing, with their steps
@@ -445,7 +457,6 @@ class Lookahead {
   std::vector<uint32_t> bandAt_;         // by banded step, where its places start
   std::vector<glm::vec2> places_;        // each enemy's place (in holds_ order) at each banded step
   std::vector<Held> heldAt_;             // by step
-  std::vector<uint32_t> busyNext_;       // by step: the first step from it with a meet or a hold
   std::vector<uint8_t> taken_;           // by span, when more than State::taken holds
   uint32_t last_ = 0;                    // the step after the last meet
   bool resumable_ = true;
