@@ -88,6 +88,11 @@ class Autoplay {
   // Canvas/MainMenu/Play", "release 0", "key Down"), so a recorder can keep them.
   void OnAction(std::function<void(std::string_view)> listener) { listener_ = std::move(listener); }
 
+  // Sees every plan the good bot makes: what it saw, its reaction delay, and the move it chose
+  // (Stay included), as Choose was asked.
+  using PlanListener = std::function<void(const Hero&, const std::vector<Thing>&, float delay, Move chosen)>;
+  void OnPlan(PlanListener listener) { planListener_ = std::move(listener); }
+
   // A move after the reaction time, and maybe a second one `secondAt` seconds from now.
   struct Plan {
     Move first = Move::Stay;
@@ -95,6 +100,9 @@ class Autoplay {
     float secondAt = 0.0f;
   };
   // The jump controller's rules played forward for `plan`, its first move made after `delay`.
+  // Within one look only the steps where something meets the hero's column are looked at, each
+  // thing's place is worked out once for all plans, and a plan with a second move goes on from
+  // where its first move alone stood: the same numbers as playing every step of every plan.
   static Forecast Foresee(const Hero& hero, const std::vector<Thing>& things, const Plan& plan, float delay);
   // The move for what the bot sees now, or Stay.
   static Move Choose(const Hero& hero, const std::vector<Thing>& things, float delay);
@@ -116,6 +124,7 @@ class Autoplay {
   Random random_;  // its own stream: the bot never changes the game's random numbers
   Tally tally_;
   std::function<void(std::string_view)> listener_;
+  PlanListener planListener_;
   float now_ = 0.0f, nextLook_ = 0.0f;
   int onScreen_ = 0;  // steps the screen now showing has been seen, for an unhurried click
   std::optional<Pending> pending_;

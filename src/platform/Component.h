@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/Fields.h"
 #include "platform/Routine.h"
@@ -14,6 +16,22 @@ class SceneObject;
 class Transform;
 class World;
 class Collider2D;
+
+// Lookups by class (GetComponent, World::ForEach) in a frame compare small numbers, not the
+// runtime's type information: each component's own class gets a number when it is attached, and
+// whether that class is a T is asked of the runtime once per pair of classes, then remembered.
+// The world runs on one thread; these tables are not shared between threads.
+namespace classes {
+// The number of a component's own class (the same for every component of that class).
+uint32_t NumberOf(const std::type_info& type);
+// A number for each class asked about, handed out on first use (for the world's class index).
+uint32_t NextQuery();
+template <class T>
+uint32_t QueryNumber() {
+  static const uint32_t number = NextQuery();
+  return number;
+}
+}  // namespace classes
 
 class Component {
  public:
@@ -39,6 +57,13 @@ class Component {
   template <class T>
   T* GetComponent() const;
 
+  // This component as a T (a class it is or derives from), or nullptr; the runtime is asked
+  // once per class pair (see classes above).
+  template <class T>
+  T* As();
+  template <class T>
+  bool Is() const;
+
   // The fields that the level file sets and the cloner copies; see Fields.h.
   virtual void Authored(Fields&) {}
 
@@ -53,11 +78,34 @@ class Component {
   friend class Behaviour;
 
   SceneObject* object_ = nullptr;
+  uint32_t class_ = UINT32_MAX;  // its own class's number, given when attached
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;
   bool isBehaviour_ = false;
 };
+
+template <class T>
+bool Component::Is() const {
+  // By the number of this component's own class: 0 not asked yet, 1 a T, 2 not.
+  static std::vector<uint8_t> known;
+  uint32_t c = class_ != UINT32_MAX ? class_ : classes::NumberOf(typeid(*this));
+  if (c < known.size() && known[c]) return known[c] == 1;
+  if (c >= known.size()) known.resize(c + 1, 0);
+  known[c] = dynamic_cast<const T*>(this) ? 1 : 2;
+  return known[c] == 1;
+}
+
+template <class T>
+T* Component::As() {
+  if (!Is<T>()) return nullptr;
+  // A class built on Component is reached without the runtime; an interface beside it (Ticking)
+  // takes the cross cast.
+  if constexpr (requires(Component* c) { static_cast<T*>(c); })
+    return static_cast<T*>(this);
+  else
+    return dynamic_cast<T*>(this);
+}
 
 // The base of every game class. The hooks are called by the world, never by game code.
 class Behaviour : public Component {

@@ -3,11 +3,13 @@
 // the app writes them to a log file in the data directory instead of the terminal.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace lh {
@@ -73,11 +75,36 @@ class LogCapture {
 };
 
 // Joins the arguments as text, the way the game builds its log and label lines.
+// Text and whole numbers are appended directly (labels are rebuilt every frame, and a string
+// stream costs a locale lookup each time); anything else goes through a stream, as it prints.
+namespace detail {
+template <class T>
+void AppendText(std::string& out, const T& value) {
+  using V = std::decay_t<T>;
+  if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    if (value) out += value;  // a null pointer prints nothing, as on a stream
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    out += std::string_view(value);
+  } else if constexpr (std::is_same_v<V, char>) {
+    out += value;
+  } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, signed char> &&
+                       !std::is_same_v<V, unsigned char> && !std::is_same_v<V, char8_t>) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+  } else {
+    std::ostringstream stream;
+    stream << value;
+    out += stream.str();
+  }
+}
+}  // namespace detail
+
 template <class... Args>
 std::string Concat(const Args&... args) {
-  std::ostringstream out;
-  (out << ... << args);
-  return out.str();
+  std::string out;
+  (detail::AppendText(out, args), ...);
+  return out;
 }
 
 }  // namespace lh

@@ -11,11 +11,6 @@ std::vector<uint32_t>& FreeSlots() {
 }
 }  // namespace
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 stays empty
-  return slots;
-}
-
 ObjectId ObjectRegistry::Add(SceneObject* object) {
   auto& slots = Slots();
   auto& free = FreeSlots();

@@ -40,7 +40,11 @@ class ObjectRegistry {
     SceneObject* object = nullptr;
     uint32_t generation = 1;
   };
-  static std::vector<Slot>& Slots();
+  // Here, not out of line: every handle's test reads it.
+  static std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots(1);  // slot 0 stays empty
+    return slots;
+  }
 };
 
 namespace detail {

@@ -41,11 +41,15 @@ SceneObject* SceneObject::Parent() const {
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.object_ = this;
+  ref.class_ = classes::NumberOf(typeid(ref));
   components_.push_back(std::move(component));
   world_->ComponentAttached(*this, ref);
   return ref;
 }
 
-void SceneObject::HierarchyChanged() { world_->Propagate(*this); }
+void SceneObject::HierarchyChanged() {
+  world_->RootsChanged();
+  world_->Propagate(*this);
+}
 
 }  // namespace lh

@@ -63,7 +63,7 @@ class SceneObject {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (c->Is<T>()) return c->As<T>();
     return nullptr;
   }
   // This object first, then its children depth-first; inactive objects are skipped unless asked.
@@ -79,7 +79,7 @@ class SceneObject {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (c->Is<T>()) out.push_back(c->As<T>());
     for (Transform* child : transform_.Children())
       child->Object().GetComponentsInChildren<T>(out, includeInactive);
   }

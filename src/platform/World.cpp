@@ -52,9 +52,12 @@ SceneObject& World::NewObject(std::string name, Transform* parent, bool isTempla
   if (parent) {
     object.transform_.parent_ = parent;
     parent->children_.push_back(&object.transform_);
-  } else if (buildDepth_ > 0) {
-    object.suspended_ = true;
-    building_.push_back(&object);
+  } else {
+    if (!isTemplate && !rootsStale_) roots_.push_back(&object);  // the newest object comes last
+    if (buildDepth_ > 0) {
+      object.suspended_ = true;
+      building_.push_back(&object);
+    }
   }
   if (!isTemplate) tags_[object.tag_].push_back({object.id_, &object});
   Propagate(object);
@@ -179,7 +182,8 @@ void World::ComponentAttached(SceneObject& object, Component& component) {
     behaviours_.push_back(&behaviour);
   }
   for (auto& index : classIndexes_)
-    if (index->matches(&component)) index->entries.push_back({object.id_, &object, &component});
+    if (index)
+      if (void* as = index->as(&component)) index->entries.push_back({object.id_, &object, &component, as});
   if (object.activeInHierarchy_) {
     CreateComponent(component);
     UpdateLive(component);
@@ -308,6 +312,8 @@ void World::DestroyNow(SceneObject& object) {
     auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
     object.transform_.parent_ = nullptr;
+  } else if (!object.isTemplate_ && !rootsStale_) {
+    std::erase(roots_, &object);
   }
   subtree.clear();
   CollectSubtree(object, subtree);  // disable hooks may have added children
@@ -369,6 +375,7 @@ void World::Compact() {
   }
   objects_.resize(n);
   for (auto& index : classIndexes_) {
+    if (!index) continue;
     auto& e = index->entries;
     e.erase(std::remove_if(e.begin(), e.end(), [](const IndexEntry& x) { return !ObjectRegistry::IsAlive(x.owner); }),
             e.end());
@@ -411,25 +418,31 @@ void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out)
     if (ObjectRegistry::IsAlive(e.id) && e.object->activeInHierarchy_) out.push_back(e.object);
 }
 
-World::ClassIndex& World::ClassIndexFor(std::type_index type, bool (*matches)(Component*)) {
-  for (auto& index : classIndexes_)
-    if (index->type == type) return *index;
+World::ClassIndex& World::MakeClassIndex(uint32_t number, void* (*as)(Component*)) {
   // First query for this class: one scan, kept up to date from then on.
-  auto index = std::make_unique<ClassIndex>(ClassIndex{type, matches, {}});
+  auto index = std::make_unique<ClassIndex>(ClassIndex{as, {}});
   for (auto& object : objects_) {
     if (!object || object->isTemplate_ || object->destroyed_) continue;
     for (auto& component : object->components_)
-      if (matches(component.get())) index->entries.push_back({object->id_, object.get(), component.get()});
+      if (void* cast = as(component.get())) index->entries.push_back({object->id_, object.get(), component.get(), cast});
   }
-  classIndexes_.push_back(std::move(index));
-  return *classIndexes_.back();
+  if (number >= classIndexes_.size()) classIndexes_.resize(number + 1);
+  classIndexes_[number] = std::move(index);
+  return *classIndexes_[number];
 }
 
-void World::Roots(std::vector<SceneObject*>& out) const {
-  out.clear();
-  for (auto& object : objects_)
-    if (object && !object->isTemplate_ && !object->destroyed_ && !object->Parent()) out.push_back(object.get());
+const std::vector<SceneObject*>& World::Roots() const {
+  if (rootsStale_) {
+    roots_.clear();
+    for (auto& object : objects_)
+      if (object && !object->isTemplate_ && !object->destroyed_ && !object->transform_.Parent())
+        roots_.push_back(object.get());
+    rootsStale_ = false;
+  }
+  return roots_;
 }
+
+void World::Roots(std::vector<SceneObject*>& out) const { out = Roots(); }
 
 size_t World::ObjectCount() const {
   size_t n = 0;
@@ -567,9 +580,12 @@ void World::RunFrameSteps() {
 }
 
 void World::TickEngineComponents(float dt) {
-  ForEach<Ticking>([&](Ticking& t) {
-    if (dynamic_cast<Component&>(t).IsLive()) t.Tick(dt);
-  });
+  auto& entries = ClassIndexFor<Ticking>().entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const IndexEntry e = entries[i];
+    if (ObjectRegistry::IsAlive(e.owner) && e.object->activeInHierarchy_ && e.component->live_)
+      static_cast<Ticking*>(e.as)->Tick(dt);
+  }
 }
 
 void World::RunPausedSteps() {

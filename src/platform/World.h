@@ -39,7 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -136,7 +136,7 @@ class World {
   template <class T>
   T* FindFirst() {
     for (const IndexEntry& e : ClassIndexFor<T>().entries)
-      if (ObjectRegistry::IsAlive(e.owner) && e.object->ActiveInHierarchy()) return dynamic_cast<T*>(e.component);
+      if (ObjectRegistry::IsAlive(e.owner) && e.object->ActiveInHierarchy()) return static_cast<T*>(e.as);
     return nullptr;
   }
   // Calls fn(T&) for every component of class T (on active objects unless includeInactive).
@@ -147,12 +147,15 @@ class World {
       const IndexEntry e = entries[i];
       if (!ObjectRegistry::IsAlive(e.owner)) continue;
       if (!includeInactive && !e.object->ActiveInHierarchy()) continue;
-      fn(*dynamic_cast<T*>(e.component));
+      fn(*static_cast<T*>(e.as));
     }
   }
 
   // Root objects of the level, in creation order (templates excluded).
   void Roots(std::vector<SceneObject*>& out) const;
+  // The same, kept by the world from frame to frame: valid until an object is made, destroyed
+  // or moved to another parent.
+  const std::vector<SceneObject*>& Roots() const;
   // Every live object (templates excluded), in creation order.
   size_t ObjectCount() const;
 
@@ -178,10 +181,10 @@ class World {
     ObjectId owner;
     SceneObject* object;
     Component* component;
+    void* as;  // the component as the index's class
   };
   struct ClassIndex {
-    std::type_index type;
-    bool (*matches)(Component*);
+    void* (*as)(Component*);  // the component as the class, or nullptr
     std::vector<IndexEntry> entries;
   };
   struct TagEntry {
@@ -207,9 +210,15 @@ class World {
 
   template <class T>
   ClassIndex& ClassIndexFor() {
-    return ClassIndexFor(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    uint32_t number = classes::QueryNumber<T>();
+    if (number < classIndexes_.size() && classIndexes_[number]) return *classIndexes_[number];
+    return MakeClassIndex(number, [](Component* c) -> void* {
+      // Through void*, the pointer as T: a cross cast for an interface beside Component.
+      return const_cast<std::remove_const_t<T>*>(c->As<T>());
+    });
   }
-  ClassIndex& ClassIndexFor(std::type_index type, bool (*matches)(Component*));
+  ClassIndex& MakeClassIndex(uint32_t number, void* (*as)(Component*));
+  void RootsChanged() { rootsStale_ = true; }
 
   SceneObject& NewObject(std::string name, Transform* parent, bool isTemplate);
   void ComponentAttached(SceneObject& object, Component& component);
@@ -253,7 +262,9 @@ class World {
   std::vector<ObjectId> activating_;  // objects whose creation hooks are due, as a stack of subtrees
   std::vector<Behaviour*> behaviours_;  // creation order; null once destroyed
   std::vector<Behaviour*> pendingStart_;
-  std::vector<std::unique_ptr<ClassIndex>> classIndexes_;
+  std::vector<std::unique_ptr<ClassIndex>> classIndexes_;  // by the class's query number; some empty
+  mutable std::vector<SceneObject*> roots_;  // the level's roots in creation order, when not stale
+  mutable bool rootsStale_ = true;
   std::unordered_map<std::string, std::vector<TagEntry>, StringHash, std::equal_to<>> tags_;
   std::vector<ObjectId> endOfFrame_;
   std::vector<Delayed> delayed_;

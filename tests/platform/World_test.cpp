@@ -294,6 +294,97 @@ TEST_F(PlatformFinding, FirstBehaviourOfAClassIncludesDerivedClasses) {
   EXPECT_EQ(on.GetComponent<Probe>(), nullptr);
 }
 
+// A data component that is also an engine component: Ticking is its second base, so the
+// lookups must hand out the pointer to that part of it, not to the component.
+struct Ticker : lh::Component, lh::Ticking {
+  int ticks = 0;
+  void Tick(float) override { ++ticks; }
+};
+
+// Makes a Derived object and destroys the object named by `victim` at once, in its frame step.
+struct Maker : lh::Behaviour {
+  SceneObject* victim = nullptr;
+  SceneObject* made = nullptr;
+  void OnFrame() override {
+    if (made) return;
+    made = &GetWorld().Create("Made");
+    made->AddComponent<Derived>();
+    made->AddComponent<Ticker>();
+    if (victim) GetWorld().DestroyNow(*victim);
+  }
+};
+
+TEST_F(PlatformFinding, ClassLookupsFollowObjectsMadeDestroyedAndSwitchedOffMidFrame) {
+  auto all = [&](bool includeInactive = false) {
+    std::vector<std::string> names;
+    world.ForEach<Base>([&](Base& b) { names.push_back(b.Name()); }, includeInactive);
+    return names;
+  };
+  SceneObject& first = world.Create("First");
+  first.AddComponent<Derived>();
+  Ticker& firstTicker = first.AddComponent<Ticker>();
+  EXPECT_EQ(all(), std::vector<std::string>{"First"});  // the index is made from what is there
+  SceneObject& doomed = world.Create("Doomed");
+  doomed.AddComponent<Base>();
+  SceneObject& off = world.Create("Off");
+  off.AddComponent<Derived>();
+  off.SetActive(false);
+  Maker& maker = world.Create("Maker").AddComponent<Maker>();
+  maker.victim = &doomed;
+  EXPECT_EQ(all(), (std::vector<std::string>{"First", "Doomed"}));  // and kept up to date
+  EXPECT_EQ(all(true), (std::vector<std::string>{"First", "Doomed", "Off"}));
+  Step();
+  ASSERT_NE(maker.made, nullptr);
+  EXPECT_EQ(all(), (std::vector<std::string>{"First", "Made"}));
+  off.SetActive(true);
+  EXPECT_EQ(all(), (std::vector<std::string>{"First", "Off", "Made"}));
+  // The interface beside Component, through the object and through the world.
+  Ticker& madeTicker = *maker.made->GetComponent<Ticker>();
+  EXPECT_EQ(maker.made->GetComponent<lh::Ticking>(), static_cast<lh::Ticking*>(&madeTicker));
+  EXPECT_EQ(first.GetComponent<lh::Ticking>(), static_cast<lh::Ticking*>(&firstTicker));
+  EXPECT_EQ(first.GetComponent<Probe>(), nullptr);
+  int before = madeTicker.ticks, firstBefore = firstTicker.ticks;
+  firstTicker.SetEnabled(false);
+  Step();
+  EXPECT_EQ(madeTicker.ticks, before + 1);
+  EXPECT_EQ(firstTicker.ticks, firstBefore) << "a disabled engine component is not ticked";
+  world.DestroyNow(*maker.made);
+  EXPECT_EQ(all(), (std::vector<std::string>{"First", "Off"}));
+  EXPECT_EQ(world.FindFirst<lh::Ticking>(), static_cast<lh::Ticking*>(&firstTicker));
+}
+
+TEST_F(PlatformFinding, RootsStayInCreationOrderThroughMakingReparentingAndDestroying) {
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (SceneObject* root : world.Roots()) out.push_back(root->Name());
+    std::vector<SceneObject*> copy;
+    world.Roots(copy);
+    EXPECT_EQ(copy, world.Roots());
+    return out;
+  };
+  SceneObject& a = world.Create("A");
+  SceneObject& b = world.Create("B");
+  SceneObject& c = world.Create("C");
+  SceneObject& d = world.Create("D", &a.GetTransform());
+  world.CreateTemplate("Template");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+  b.GetTransform().SetParent(&c.GetTransform());
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
+  d.GetTransform().SetParent(nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C", "D"}));
+  world.Create("E");
+  b.SetActive(false);  // switched off, still a root's child
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C", "D", "E"}));
+  world.DestroyNow(c);  // and its child B with it
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "D", "E"}));
+  SceneObject* clone = world.Clone(a, {0, 0, 0});
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "D", "E", "A(Clone)"}));
+  world.Destroy(a);
+  Step();
+  EXPECT_EQ(names(), (std::vector<std::string>{"D", "E", "A(Clone)"}));
+}
+
 TEST_F(PlatformFinding, ByNameAndInChildren) {
   SceneObject& root = world.Create("Root");
   SceneObject& mid = world.Create("Mid", &root.GetTransform());

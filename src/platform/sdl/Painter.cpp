@@ -13,6 +13,7 @@
 #include "platform/sdl/SmoothShapes.h"
 #include "platform/sdl/SpriteBatch.h"
 #include "platform/sdl/Textures.h"
+#include "platform/sdl/TurnedSprites.h"
 
 namespace lh::sdl {
 namespace {
@@ -95,7 +96,7 @@ int QuarterTurns(float degrees) {
 
 struct Painter::Impl {
   Impl(SDL_Renderer* r, std::string root, std::string diskCache)
-      : renderer(r), textures(r, std::move(root), std::move(diskCache)), text(r) {
+      : renderer(r), textures(r, std::move(root), std::move(diskCache)), turnedSprites(r, textures), text(r) {
     SDL_RendererInfo info{};
     // SDL's software renderer draws geometry without smoothing: there it keeps the copies.
     batching = SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
@@ -106,6 +107,7 @@ struct Painter::Impl {
   bool batching = false;   // sprites of one texture drawn in one geometry call
   bool flatFills = false;  // flat-coloured backdrop rows filled, not copied
   TextureCache textures;
+  TurnedSprites turnedSprites;  // turned pictures, for the software renderer (batching turns them itself)
   TextCache text;
   const SceneObject* hovered = nullptr;
   const SceneObject* pressed = nullptr;
@@ -227,6 +229,7 @@ void Painter::Draw(World& world, const UiLayout& layout) {
   im.focused = world.GetFocus().Focused();
   im.DrawUi(layout);
   im.textures.EndFrame();
+  im.turnedSprites.EndFrame();
   im.text.EndFrame();
 }
 
@@ -439,8 +442,19 @@ void Painter::Impl::DrawSprite(SpriteDisplay& display) {
       batch.Add(renderer, texture, blend, SDL_FPoint{centre.x, centre.y}, w, h, degrees, color, flipX, flipY);
     return;
   }
-  Tint(texture, color);
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  // Turned on the software renderer: a raster turned once for the nearest step, copied as it is,
+  // once the picture has its raster of this size (a size still settling is drawn turned).
+  if (flip == 0 && !upright && texture->width == tw && texture->height == th) {
+    if (const Texture* turnedTexture = turnedSprites.Get((*picture)->Path(), tw, th, degrees)) {
+      SDL_Rect to{static_cast<int>(std::lround(centre.x - turnedTexture->width * 0.5f)),
+                  static_cast<int>(std::lround(centre.y - turnedTexture->height * 0.5f)), turnedTexture->width,
+                  turnedTexture->height};
+      SDL_RenderCopy(renderer, Tint(turnedTexture, color), nullptr, &to);
+      return;
+    }
+  }
+  Tint(texture, color);
   if (flip == 0 && upright) {
     SDL_RenderCopyF(renderer, texture->sdl, nullptr, &dst);
     return;

@@ -349,10 +349,9 @@ const Texture* TextureCache::Sprite(const std::string& path, int width, int heig
   return made ? &made->texture : nullptr;
 }
 
-TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q, Sampling sampling) {
+SDL_Surface* TextureCache::MakeSurface(Picture& p, int width, int height, int q, std::string& why) {
   RasterDiskCache::Key key{p.full, p.modified, p.bytes, width, height, q};
   SDL_Surface* surface = nullptr;
-  std::string why;  // when no surface comes: why, if not SDL_image's own error
   if (disk_ && p.svg) {
     std::string problem;
     surface = disk_->Load(key, &problem);
@@ -386,6 +385,19 @@ TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int 
       if (disk_ && p.svg) disk_->Store(key, surface);
     }
   }
+  return surface;
+}
+
+SDL_Surface* TextureCache::Upright(const std::string& path, int width, int height) {
+  Picture& p = Read(path);
+  if (p.failed) return nullptr;
+  std::string why;
+  return MakeSurface(p, p.svg ? std::clamp(width, 1, kMaxSide) : 0, p.svg ? std::clamp(height, 1, kMaxSide) : 0, 0, why);
+}
+
+TextureCache::Raster* TextureCache::Make(Picture& p, int width, int height, int q, Sampling sampling) {
+  std::string why;  // when no surface comes: why, if not SDL_image's own error
+  SDL_Surface* surface = MakeSurface(p, width, height, q, why);
   auto raster = std::make_unique<Raster>(Raster{{}, width, height, q, sampling, frame_});
   if (surface) {
     StudyRows(surface, raster->texture);

@@ -75,6 +75,9 @@ class TextureCache {
   // A PNG is its own size whatever is asked.
   const Texture* Sprite(const std::string& path, int width, int height, Sampling sampling = Sampling::Smooth,
                         int quarterTurns = 0);
+  // A new RGBA surface of the picture upright at width x height (a PNG at its own size), from the
+  // disk cache when it has it; the caller frees it. Null when the picture cannot be had.
+  SDL_Surface* Upright(const std::string& path, int width, int height);
   // The picture's own size (an SVG's width and height, a PNG's pixels); 0x0 if unreadable.
   void NaturalSize(const std::string& path, float* width, float* height);
   // A soft white disc, for particles without a sprite.
@@ -110,6 +113,7 @@ class TextureCache {
   };
   Picture& Read(const std::string& path);
   Raster* Make(Picture& picture, int width, int height, int quarterTurns, Sampling sampling);
+  SDL_Surface* MakeSurface(Picture& picture, int width, int height, int quarterTurns, std::string& why);
 
   SDL_Renderer* renderer_;
   std::string root_;
