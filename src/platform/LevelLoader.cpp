@@ -369,22 +369,70 @@ class JsonFields final : public Fields {
   std::string label_;
 };
 
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
+std::string JsonMessage(const json::exception& e) {
+  std::string what = e.what();
+  if (size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+  return what;
+}
+
+// Reads the text through once without building anything, for its first syntax error or the
+// point where arrays and objects nest deeper than the cap. Nothing is kept, so the pass costs a
+// scan of the text; nlohmann's callback parser would do the same check in time quadratic in
+// the length of a list (each closed object searches its whole parent for a discarded entry).
+class NestingCheck final : public json::json_sax_t {
+ public:
+  // The error line's text, or empty when the text parses within the cap.
+  const std::string& Error() const { return error_; }
+
+  bool start_object(std::size_t) override { return Open(); }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
+    error_ = JsonMessage(e);
+    return false;
+  }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool key(string_t&) override { return true; }
+
+ private:
+  bool Open() {
+    if (open_ >= LevelLoader::kMaxNesting) {
+      error_ = Concat("arrays and objects nest deeper than ", LevelLoader::kMaxNesting, " levels");
+      return false;
+    }
+    ++open_;
+    return true;
+  }
+  bool Close() {
+    --open_;
+    return true;
+  }
+
+  int open_ = 0;  // arrays and objects open around the current point
+  std::string error_;
+};
+
 // Parses one file's text. Every JSON error is a load error (a number beyond a double's range
 // is an out_of_range, not a parse_error), and nesting is cut off before it gets deep enough
-// to matter to anything that walks the tree.
+// to matter to anything that walks the tree. The check reads the text first, the same way the
+// parse does, so whichever fault comes first in the text is the one named.
 json Parse(Context& ctx, std::string_view text) {
-  json::parser_callback_t depthGuard = [&ctx](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= LevelLoader::kMaxNesting)
-      ctx.Fail(nullptr, Concat("arrays and objects nest deeper than ", LevelLoader::kMaxNesting, " levels"));
-    return true;
-  };
   try {
-    return json::parse(text.begin(), text.end(), depthGuard, true, /*ignore_comments=*/true);
+    NestingCheck check;
+    json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/true);
+    if (!check.Error().empty()) ctx.Fail(nullptr, check.Error());
+    return json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
   } catch (const json::exception& e) {
-    std::string what = e.what();
-    if (size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-    ctx.Fail(nullptr, what);
+    ctx.Fail(nullptr, JsonMessage(e));  // the check has read the same text: a net only
   }
 }
 

@@ -18,6 +18,17 @@ using lh::SceneObject;
 
 class Loading : public WorldTest {};
 
+// `pairs` objects, each in the "children" of the one before, around `innermost` (entries of the
+// last one's children): 2 x `pairs` arrays and objects deep, and what `innermost` adds. Brackets
+// in its comments are text, not nesting.
+std::string ChildChain(std::string_view prefix, int pairs, std::string_view innermost) {
+  std::string text;
+  for (int i = 0; i < pairs; ++i) text += Concat(R"({ "name": ")", prefix, i, R"(", /* ]] */ "children": [ )");
+  text += innermost;
+  for (int i = 0; i < pairs; ++i) text += " ] }";
+  return text;
+}
+
 constexpr const char* kLevel = R"({
   // Comments are allowed.
   "templates": [
@@ -185,6 +196,58 @@ TEST_F(Loading, MistakesStopWithOneLineNamingFileObjectAndField) {
   }
 }
 
+TEST_F(Loading, ArraysAndObjectsNestAtMost64LevelsCountingNoBracketInACommentOrString) {
+  const std::string deepLine = "test.json: arrays and objects nest deeper than 64 levels";
+  const std::string parsed = R"(test.json: unknown key "deep" at the top)";  // read to the end, then refused
+  // A level `levels` deep in arrays alone, objects alone, or both in turn (one that loads).
+  auto arrays = [](int levels) {
+    return Concat("{ // [[[[\n  \"objects\": [], \"deep\": ", std::string(levels - 1, '['), " /* [[ */ ",
+                  std::string(levels - 1, ']'), " }");
+  };
+  auto objects = [](int levels) {
+    std::string text = R"({ "objects": [], "deep": )";
+    for (int i = 2; i < levels; ++i) text += R"({ /* { */ "a{[": )";
+    return text + "{}" + std::string(levels - 2, '}') + " }";
+  };
+  auto mixed = [](int levels) {
+    const bool leaf = levels % 2;
+    return Concat("{ // {{\n  \"objects\": [ ",
+                  ChildChain("N", (levels - 2 - leaf) / 2, leaf ? R"({ "name": "Leaf" })" : ""), " ] }");
+  };
+  struct Case {
+    std::string level;
+    std::string error;  // empty: it loads
+  };
+  std::vector<Case> cases;
+  for (int levels : {63, 64, 65}) {
+    const bool over = levels > lh::LevelLoader::kMaxNesting;
+    cases.push_back({arrays(levels), over ? deepLine : parsed});
+    cases.push_back({objects(levels), over ? deepLine : parsed});
+    cases.push_back({mixed(levels), over ? deepLine : ""});
+  }
+  // Whichever fault comes first in the text is the one named.
+  cases.push_back({R"({ "objects": [ 1 2 )" + std::string(100, '['), "test.json: parse error at line 1, column 18"});
+  cases.push_back({R"({ "deep": )" + std::string(100, '[') + " 1 2", deepLine});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level.substr(0, 60) + " ... " + std::to_string(c.level.size()) + " chars");
+    log.Clear();
+    lh::LoadResult result = Load(c.level);
+    if (c.error.empty()) {
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(world.ObjectCount(), 31u);
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(result.error.substr(0, c.error.size()), c.error);
+      EXPECT_EQ(log.Errors(), std::vector<std::string>{result.error});
+      EXPECT_EQ(world.ObjectCount(), 0u);
+    }
+    std::vector<SceneObject*> roots;
+    world.Roots(roots);
+    for (SceneObject* o : roots) world.DestroyNow(*o);
+  }
+}
+
 TEST_F(Loading, OnlyAPlainFileOfSaneSizeIsRead) {
   ScratchDir scratch("loader-files");
   std::string fifo = (scratch / "fifo.json").string(), big = (scratch / "big.json").string();
@@ -300,6 +363,28 @@ TEST_F(Includes, MistakesNameTheFileTheyAreIn) {
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(world.ObjectCount(), 0u);
   }
+}
+
+TEST_F(Includes, NestingIsCountedInEachFileFromItsOwnTop) {
+  // 64 deep in the level at a leaf beside the include, 64 deep again in the included file.
+  Write("ui/deep.json", ChildChain("D", 32, ""));
+  Write("ui/deeper.json", ChildChain("D", 32, R"({ "name": "Leaf" })"));
+  auto level = [](std::string_view file) {
+    return Concat(R"({ "objects": [ )",
+                  ChildChain("N", 30, Concat(R"({ "include": ")", file, R"(" }, { "name": "Leaf", "children": [] })")),
+                  " ] }");
+  };
+  lh::LoadResult result = LoadLevel(level("ui/deep.json"));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(world.ObjectCount(), 30u + 1 + 32);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+  world.DestroyNow(*result.roots[0]);
+
+  result = LoadLevel(level("ui/deeper.json"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(log.Errors(),
+            std::vector<std::string>{assets + "/ui/deeper.json: arrays and objects nest deeper than 64 levels"});
+  EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
 // A behaviour that clones a template every frame; pointed at its own template, it doubles.
