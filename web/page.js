@@ -326,11 +326,10 @@
       if (!ok) return;
       navigator.serviceWorker.register("sw.js").then(function (registration) {
         var takeOver = function () { if (registration.waiting) registration.waiting.postMessage("take-over"); };
+        var follow = function (worker) { if (worker) worker.addEventListener("statechange", takeOver); };
         takeOver();
-        registration.addEventListener("updatefound", function () {
-          var worker = registration.installing;
-          if (worker) worker.addEventListener("statechange", takeOver);
-        });
+        follow(registration.installing);  // an update found before this page asked
+        registration.addEventListener("updatefound", function () { follow(registration.installing); });
       }, function (error) { console.log("Lanehop is not kept for offline use: " + error.message); });
     });
   }
