@@ -50,8 +50,8 @@ const kMeanTolerance = 6;
 // browser's frames and a touch's wait are bounds loose enough for a loaded machine (the figures
 // themselves are printed).
 const kStepsPerSecond = [55, 65];
-const kMinFramesPerSecond = 30;
-const kMaxTouchWaitMs = 50;
+const kMinFramesPerSecond = 40;
+const kMaxTouchWaitMs = 25;
 
 // --- Checks, sections and the summary ------------------------------------------------------------
 const failures = [];
