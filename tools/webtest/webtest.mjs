@@ -134,11 +134,19 @@ await section("desktop runs", async () => {
 if (!native.menu || !native.phoneMenu) await finish();
 
 // --- The server and the browser --------------------------------------------------------------------
-const server = await startServer(webDir);
-cleanups.push(() => server.stop());
+// Without a server or a browser nothing else can run: that one failure, and the summary.
+let server, browser;
+try {
+  server = await startServer(webDir);
+  cleanups.push(() => server.stop());
+  const launched = await launchBrowser({ chromium: options.chromium, width: kWidth, height: kHeight });
+  cleanups.push(launched.close);
+  browser = launched.browser;
+} catch (error) {
+  check(false, `starting the server and the browser: ${String(error && error.message || error).split("\n")[0]}`);
+  await finish();
+}
 const origin = server.origin;
-const { browser, close } = await launchBrowser({ chromium: options.chromium, width: kWidth, height: kHeight });
-cleanups.push(close);
 
 // Console errors of every page the test opens, by page.
 const consoleErrors = [];
@@ -382,6 +390,8 @@ await section("start", async () => {
   await page.screenshot({ path: path.join(outDir, "start-web.png") });
   check(await page.evaluate(() => !document.getElementById("start").classList.contains("hidden")),
     "start: the page asks for a tap before sound");
+  // A game left playing takes a core from every section after it (a 2-core machine has no spare).
+  await page.goto("about:blank");
 });
 
 // --- Without WebGL, at 3x --------------------------------------------------------------------------
@@ -573,23 +583,40 @@ await section("new build", async () => {
       files[new URL(request.url).pathname.slice(1)] = hex(await crypto.subtle.digest("SHA-256", await (await cache.match(request)).arrayBuffer()));
     return { version: build.version, keys: await caches.keys(), files, css: await (await fetch("page.css")).text() };
   });
-  const settled = (p, version) => p.waitForFunction(async (v) => {
-    const keys = await caches.keys();
-    return navigator.serviceWorker.controller && keys.length === 1 && keys[0] === "lanehop-" + v;
-  }, { timeout: 30000, polling: 200 }, version);
+  // Until the page is controlled by the worker of `version` and its cache is the only one; a wait
+  // that runs out says where the workers were.
+  const settled = async (p, version, what) => {
+    const until = Date.now() + 60000;
+    for (;;) {
+      const seen = await p.evaluate(async (v) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const state = (w) => (w ? w.state : "none");
+        const keys = await caches.keys();
+        return { done: !!navigator.serviceWorker.controller && keys.length === 1 && keys[0] === "lanehop-" + v,
+          keys, controlled: !!navigator.serviceWorker.controller, installing: state(registration && registration.installing),
+          waiting: state(registration && registration.waiting), active: state(registration && registration.active) };
+      }, version);
+      if (seen.done) return;
+      if (Date.now() > until) {
+        delete seen.done;
+        throw new Error(`${what}: the worker of build ${version} did not take over in 60 s (${JSON.stringify(seen)})`);
+      }
+      await sleep(250);
+    }
+  };
   try {
     const first = repackage("first build");
     const p = watch(await context.newPage(), "new build");
     await p.goto(`${own.origin}/`, { waitUntil: "load" });
     await waitFirstFrame(p, 30000);
-    await settled(p, first);
+    await settled(p, first, "the first visit");
     const second = repackage("second build");
     const secondFiles = Object.fromEntries(["index.html", "page.js", "page.css", "manifest.webmanifest", "icon-192.png",
       "icon-512.png", "lanehop.js", "lanehop.wasm", "lanehop.data"].map((n) => [n, sha(n)]));
     // The first build's page runs on while the second installs, then gives way once loaded.
     await p.reload({ waitUntil: "load" });
     await waitFirstFrame(p, 30000);
-    await settled(p, second);
+    await settled(p, second, "the visit after the second build");
     await p.reload({ waitUntil: "load" });
     await waitFirstFrame(p, 30000);
     const now = await cached(p);
