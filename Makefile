@@ -49,17 +49,21 @@ bench: setup
 	./build-release/bench/lanehop_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 		'--benchmark_filter=$(BENCH_FILTER)' $(BENCH_ARGS)
 
-# The game against the floor (bench/floor.cpp, a bare SDL2 program drawing a screen like the
-# game's) under Xvfb with Mesa's llvmpipe: start-up, peak memory, CPU while the bot plays, presents
-# per second and a thousand sprites on screen, for both renderers, in DESKTOP_ROUNDS interleaved
-# rounds (about a minute and a half each). BENCH_GAME measures another build of the game.
+# The game against the floors (bench/floor.cpp, a bare SDL2 program drawing a screen like the
+# game's: 50 sprites, the strict bare floor of the same 50 with no sound and a sleeping cap, and
+# the honest scene floor drawing the game's screen) under Xvfb with Mesa's llvmpipe: start-up,
+# peak memory, CPU while the bot plays, presents per second, a thousand sprites and a crowd of
+# 5,000 enemies on screen, for both renderers, in DESKTOP_ROUNDS interleaved rounds (about three
+# and a half minutes each). BENCH_GAME measures another build of the game; DESKTOP_CPUS pins the
+# run to those cores (e.g. DESKTOP_CPUS=9-11) so builds elsewhere do not disturb it.
 DESKTOP_ROUNDS ?= 7
 BENCH_GAME ?= $(BUILD)/lanehop
 DESKTOP_ARGS ?=
+DESKTOP_CPUS ?=
 bench-desktop: setup $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target lanehop lanehop_floor lanehop_present_hook lanehop_bench_desktop
-	xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/bench/lanehop_bench_desktop --game $(BENCH_GAME) \
-		--floor $(BUILD)/bench/lanehop_floor --hook $(BUILD)/bench/liblanehop_present_hook.so \
+	$(if $(DESKTOP_CPUS),taskset -c $(DESKTOP_CPUS)) xvfb-run -a -s "-screen 0 1920x1080x24" ./$(BUILD)/bench/lanehop_bench_desktop \
+		--game $(BENCH_GAME) --floor $(BUILD)/bench/lanehop_floor --hook $(BUILD)/bench/liblanehop_present_hook.so \
 		--stress bench/data/thousand.json --scene assets --rounds $(DESKTOP_ROUNDS) $(DESKTOP_ARGS)
 
 # A careful dodging bot's median survival on the real level, with and without the drop control

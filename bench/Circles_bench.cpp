@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveInCircle.h"
 #include "movement/MoveInSpiral.h"

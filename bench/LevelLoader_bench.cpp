@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"
 #include "platform/World.h"

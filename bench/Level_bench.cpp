@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"

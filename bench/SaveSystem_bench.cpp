@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
 #include "platform/Log.h"

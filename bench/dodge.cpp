@@ -27,7 +27,7 @@
 
 #include "app/Autoplay.h"
 #include "combat/Damage.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"

@@ -2,14 +2,23 @@
 // `make bench-desktop` to measure the game against. A window, a renderer, an OpenAL device,
 // one SDL2_ttf string, then rotated sprites every frame, capped at 60 Hz. No game code.
 //
-//   lanehop_floor [--software] [--sprites N] [--frames N] [--window WxH] [--scene ASSETS_DIR]
-//                 [--screenshot FILE]
+//   lanehop_floor [--software] [--strict] [--sprites N] [--frames N] [--window WxH]
+//                 [--scene ASSETS_DIR] [--raster-cache DIR] [--screenshot FILE]
 //
-// --scene draws instead what a plain SDL2 program would draw for the first level in play,
-// from the game's own pictures: the sky, far hills and ground scrolling, the hero, two
+// --strict is the strict bare floor: no sound device at all, and a cap that sleeps once to
+// each frame's absolute deadline (clock_nanosleep) where the plain floor naps through the
+// last millisecond and yields through its end.
+//
+// --scene draws instead what a careful plain SDL2 program would draw for the first level in
+// play, from the game's own pictures: the sky, far hills and ground scrolling, the hero, two
 // enemies and a pickup crossing, and the HUD's panels, buttons and SDL2_ttf strings. Every
-// picture is rasterised once at start at the size it is drawn, and every string is rendered
-// once and again only when it changes. --screenshot saves the last frame of --frames as PNG.
+// picture is rasterised at the size it is drawn, and every string is rendered once and again
+// only when it changes. It asks for no depth buffer, never clears under the opaque sky, copies
+// a picture's opaque rows without blending, leaves out its clear rows and the rows that an
+// opaque backdrop in front hides, and sleeps to its deadlines as --strict does. With
+// --raster-cache the rasters are kept in DIR and read back at the next launch (as the game
+// keeps its own), so the SVGs are not rasterised again on every start.
+// --screenshot saves the last frame of --frames as PNG.
 //
 // The same switches mean the same as the game's: --software draws with SDL's software
 // renderer (framebuffer acceleration off, as the game does), the default asks for an
@@ -24,6 +33,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +92,20 @@ void SleepUntil(double deadline) {
   }
 }
 
+// The strict cap: one sleep to the absolute deadline.
+void SleepUntilExactly(double deadline) {
+  if (!(deadline > Now())) return;
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline);
+  at.tv_nsec = static_cast<long>((deadline - static_cast<double>(at.tv_sec)) * 1e9);
+  if (at.tv_nsec >= 1000000000L) {
+    ++at.tv_sec;
+    at.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
 // A round sprite with a soft edge and a darker band, so its rotation shows.
 SDL_Texture* MakeSprite(SDL_Renderer* renderer, int size) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
@@ -108,32 +133,117 @@ SDL_Texture* MakeSprite(SDL_Renderer* renderer, int size) {
 // The scene (--scene)
 // ----------------------------------------------------------------------------------------
 
-// A picture rasterised once at the size it is drawn.
-SDL_Texture* Rasterise(SDL_Renderer* renderer, SDL_RWops* svg, int w, int h) {
-  SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(svg, std::max(w, 1), std::max(h, 1)) : nullptr;
-  if (svg) SDL_RWclose(svg);
-  SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
-  if (surface) SDL_FreeSurface(surface);
-  return texture;
+// A picture at the size it is drawn, with what each of its rows is: a careful program draws
+// opaque rows without blending and leaves clear rows out.
+struct Picture {
+  SDL_Texture* texture = nullptr;  // blended
+  int w = 0, h = 0;
+  std::vector<uint8_t> rows;  // per row: 0 see-through, 1 opaque throughout, 2 clear throughout
+  bool opaque = false;        // every row opaque
+};
+
+// The raster cache: a picture's pixels as rasterised, under its name and size.
+std::string g_rasterCache;
+
+std::string CacheFile(const std::string& key, int w, int h) {
+  std::string name;
+  for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return g_rasterCache + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".rgba";
 }
 
-SDL_Texture* LoadPicture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
-  SDL_Texture* texture = Rasterise(renderer, SDL_RWFromFile(path.c_str(), "rb"), w, h);
-  if (!texture) std::fprintf(stderr, "lanehop_floor: cannot load the picture %s: %s\n", path.c_str(), SDL_GetError());
-  return texture;
+SDL_Surface* ReadCached(const std::string& key, int w, int h) {
+  if (g_rasterCache.empty()) return nullptr;
+  std::ifstream in(CacheFile(key, w, h), std::ios::binary);
+  if (!in) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  for (int y = 0; y < h && in; ++y)
+    in.read(static_cast<char*>(surface->pixels) + y * surface->pitch, static_cast<std::streamsize>(w) * 4);
+  if (!in) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+void WriteCached(const std::string& key, SDL_Surface* surface) {
+  if (g_rasterCache.empty() || surface->format->format != SDL_PIXELFORMAT_RGBA32) return;
+  const std::string file = CacheFile(key, surface->w, surface->h), part = file + ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (int y = 0; y < surface->h; ++y)
+      out.write(static_cast<const char*>(surface->pixels) + y * surface->pitch,
+                static_cast<std::streamsize>(surface->w) * 4);
+    if (!out) return;
+  }
+  std::rename(part.c_str(), file.c_str());
+}
+
+Picture Rasterise(SDL_Renderer* renderer, const std::string& key, SDL_RWops* svg, int w, int h) {
+  Picture picture;
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  SDL_Surface* surface = ReadCached(key, w, h);
+  if (!surface && svg) {
+    // SDL_image keeps the picture's aspect; the layout stretches it to its box, once here
+    // rather than in every frame's copies.
+    SDL_Surface* loaded = IMG_LoadSizedSVG_RW(svg, w, h);
+    SDL_Surface* converted = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (converted && (converted->w != w || converted->h != h)) {
+      surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+      if (surface && SDL_SoftStretchLinear(converted, nullptr, surface, nullptr) != 0) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+      }
+      SDL_FreeSurface(converted);
+    } else {
+      surface = converted;
+    }
+    if (surface) WriteCached(key, surface);
+  }
+  if (svg) SDL_RWclose(svg);
+  if (!surface) return picture;
+  picture.w = surface->w;
+  picture.h = surface->h;
+  picture.rows.resize(surface->h);
+  picture.opaque = true;
+  for (int y = 0; y < surface->h; ++y) {
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    bool opaque = true, clear = true;
+    for (int x = 0; x < surface->w; ++x) {
+      opaque = opaque && p[x * 4 + 3] == 255;
+      clear = clear && p[x * 4 + 3] == 0;
+    }
+    picture.rows[y] = opaque ? 1 : clear ? 2 : 0;
+    picture.opaque = picture.opaque && opaque;
+  }
+  picture.texture = SDL_CreateTextureFromSurface(renderer, surface);
+  SDL_FreeSurface(surface);
+  if (picture.texture) SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+  return picture;
+}
+
+Picture LoadPicture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  Picture picture = Rasterise(renderer, path, file, w, h);
+  if (!picture.texture)
+    std::fprintf(stderr, "lanehop_floor: cannot load the picture %s: %s\n", path.c_str(), SDL_GetError());
+  return picture;
 }
 
 // A white rounded rectangle of the given size, for a tinted panel: the game's panel picture
 // is made to be cut in nine, and stretched whole its rim would smear.
-SDL_Texture* RoundedRect(SDL_Renderer* renderer, int w, int h, int corner) {
+Picture RoundedRect(SDL_Renderer* renderer, int w, int h, int corner) {
   char svg[256];
   std::snprintf(svg, sizeof svg,
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">"
                 "<rect width=\"%d\" height=\"%d\" rx=\"%d\" fill=\"#FFFFFF\"/></svg>",
                 w, h, w, h, corner);
-  SDL_Texture* texture = Rasterise(renderer, SDL_RWFromConstMem(svg, static_cast<int>(std::strlen(svg))), w, h);
-  if (!texture) std::fprintf(stderr, "lanehop_floor: cannot draw a panel: %s\n", SDL_GetError());
-  return texture;
+  Picture picture = Rasterise(renderer, "panel-" + std::to_string(corner),
+                              SDL_RWFromConstMem(svg, static_cast<int>(std::strlen(svg))), w, h);
+  if (!picture.texture) std::fprintf(stderr, "lanehop_floor: cannot draw a panel: %s\n", SDL_GetError());
+  return picture;
 }
 
 // One HUD string: rendered when its text changes, drawn aligned in its box every frame.
@@ -193,10 +303,15 @@ class Scene {
       const char* file;
       int w, h;
     };
+    // The backdrop, back to front: drawn row by row (see Backdrop).
+    for (auto [picture, file, pw, ph] :
+         {std::tuple{&sky_, "sky.svg", w, h}, std::tuple{&hills_, "far_hills.svg", Units(16), Units(3)},
+          std::tuple{&ground_, "ground.svg", Units(16), Units(3)}}) {
+      *picture = LoadPicture(renderer, sprites + file, pw, ph);
+      if (!picture->texture) return false;
+      textures_.push_back(picture->texture);
+    }
     const Wanted wanted[] = {
-        {&sky_, "sky.svg", w, h},
-        {&hills_, "far_hills.svg", Units(16), Units(3)},
-        {&ground_, "ground.svg", Units(16), Units(3)},
         {&hero_, "hero.svg", Units(1), Units(1)},
         {&enemy_, "enemy.svg", Units(0.9), Units(0.9)},
         {&pickup_, "pickups/life.svg", Units(0.8), Units(0.8)},
@@ -207,7 +322,7 @@ class Scene {
         {&jumpIcon_, "ui/icon_arrow_up_double.svg", Ui(72), Ui(72)},
     };
     for (const Wanted& p : wanted) {
-      *p.texture = LoadPicture(renderer, sprites + p.file, p.w, p.h);
+      *p.texture = LoadPicture(renderer, sprites + p.file, p.w, p.h).texture;
       if (!*p.texture) return false;
       textures_.push_back(*p.texture);
     }
@@ -215,7 +330,7 @@ class Scene {
     for (auto [texture, pw, ph, corner] :
          {std::tuple{&scorePanel_, 360, 110, 40}, std::tuple{&healthPanel_, 556, 68, 30},
           std::tuple{&cashPanel_, 308, 156, 30}}) {
-      *texture = RoundedRect(renderer, Ui(pw), Ui(ph), Ui(corner));
+      *texture = RoundedRect(renderer, Ui(pw), Ui(ph), Ui(corner)).texture;
       if (!*texture) return false;
       textures_.push_back(*texture);
     }
@@ -285,15 +400,18 @@ class Scene {
     time_.Set(renderer, text);
 
     // The backdrop: the sky slowly, hills and ground at their own paces, each two copies
-    // that wrap a picture's width.
-    const double skyShift = Repeat(t * 0.025 * w_, w_);
-    for (int copy = 0; copy < 2; ++copy) {
-      SDL_Rect to{static_cast<int>(std::lround(copy * w_ - skyShift)), 0, w_, h_};
-      SDL_RenderCopy(renderer, sky_, nullptr, &to);
-    }
+    // that wrap a picture's width (so each layer spans the view). Planned front to back (the
+    // rows a layer fills opaquely hide the layers behind it), drawn back to front.
+    const int skyShift = static_cast<int>(std::lround(Repeat(t * 0.025 * w_, w_)));
     const double hills = -8.0 + Repeat(-1.5 * t, 16.0), ground = -8.0 + Repeat(-4.0 * t, 16.0);
-    for (double left : {hills - 16.0, hills}) Copy(renderer, hills_, left, 0.2, 16, 3);
-    for (double left : {ground - 16.0, ground}) Copy(renderer, ground_, left, -1.55, 16, 3);
+    hidden_.assign(h_, 0);
+    runs_.clear();
+    const size_t groundRuns = Plan(ground_, X(ground - 16.0), X(ground), Y(-1.55));
+    const size_t hillsRuns = Plan(hills_, X(hills - 16.0), X(hills), Y(0.2));
+    Plan(sky_, -skyShift, w_ - skyShift, 0);
+    for (size_t i = hillsRuns; i < runs_.size(); ++i) Draw(renderer, runs_[i]);
+    for (size_t i = groundRuns; i < hillsRuns; ++i) Draw(renderer, runs_[i]);
+    for (size_t i = 0; i < groundRuns; ++i) Draw(renderer, runs_[i]);
 
     // A pickup drifting from the middle along a lane, enemies in a pair crossing the lanes
     // at their speed and turning as they go, and the hero at its place.
@@ -332,6 +450,47 @@ class Scene {
 
  private:
   static double Repeat(double t, double length) { return t - std::floor(t / length) * length; }
+  // Screen pixels of a world x and a world y (y up).
+  int X(double x) const { return static_cast<int>(std::lround(w_ / 2.0 + x * unit_)); }
+  int Y(double y) const { return static_cast<int>(std::lround(h_ / 2.0 - y * unit_)); }
+
+  // A band of a backdrop picture's rows, copied to both places of its layer.
+  struct Run {
+    SDL_Texture* texture;
+    int srcY, dstY, rows, w;
+    int x0, x1;
+    SDL_BlendMode blend;
+  };
+  // Plans one layer's copies at x0 and x1, its top at screen row `top`: runs of opaque rows
+  // unblended, of see-through rows blended; clear and hidden rows left out. Then its opaque
+  // rows hide what is behind. Returns the runs planned so far (this layer's end).
+  size_t Plan(const Picture& p, int x0, int x1, int top) {
+    const int begin = std::max(top, 0), end = std::min(top + p.h, h_);
+    auto skipped = [&](int row) { return hidden_[row] || p.rows[row - top] == 2; };
+    for (int row = begin; row < end;) {
+      if (skipped(row)) {
+        ++row;
+        continue;
+      }
+      const uint8_t kind = p.rows[row - top];
+      int last = row + 1;
+      while (last < end && !skipped(last) && p.rows[last - top] == kind) ++last;
+      runs_.push_back(
+          {p.texture, row - top, row, last - row, p.w, x0, x1, kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+      row = last;
+    }
+    for (int row = begin; row < end; ++row)
+      if (p.rows[row - top] == 1) hidden_[row] = 1;
+    return runs_.size();
+  }
+  static void Draw(SDL_Renderer* renderer, const Run& r) {
+    SDL_SetTextureBlendMode(r.texture, r.blend);
+    const SDL_Rect from{0, r.srcY, r.w, r.rows};
+    for (int x : {r.x0, r.x1}) {
+      const SDL_Rect to{x, r.dstY, r.w, r.rows};
+      SDL_RenderCopy(renderer, r.texture, &from, &to);
+    }
+  }
   int Units(double u) const { return static_cast<int>(std::lround(u * unit_)); }
   int Ui(double px) const { return static_cast<int>(std::lround(px * ui_)); }
   SDL_Rect UiRect(double x, double y, double w, double h) const { return SDL_Rect{Ui(x), Ui(y), Ui(w), Ui(h)}; }
@@ -357,11 +516,13 @@ class Scene {
   int w_ = 1, h_ = 1;
   double unit_ = 1.0, ui_ = 1.0, uiWidth_ = 1920.0;
   std::vector<SDL_Texture*> textures_;
+  Picture sky_, hills_, ground_;
+  std::vector<uint8_t> hidden_;  // per screen row: an opaque layer in front covers it
+  std::vector<Run> runs_;
   std::vector<TTF_Font*> fonts_;
-  SDL_Texture *sky_ = nullptr, *hills_ = nullptr, *ground_ = nullptr, *hero_ = nullptr, *enemy_ = nullptr,
-              *pickup_ = nullptr, *scorePanel_ = nullptr, *healthPanel_ = nullptr, *cashPanel_ = nullptr,
-              *coin_ = nullptr, *pauseButton_ = nullptr, *pauseIcon_ = nullptr, *jumpButton_ = nullptr,
-              *jumpIcon_ = nullptr;
+  SDL_Texture *hero_ = nullptr, *enemy_ = nullptr, *pickup_ = nullptr, *scorePanel_ = nullptr, *healthPanel_ = nullptr,
+              *cashPanel_ = nullptr, *coin_ = nullptr, *pauseButton_ = nullptr, *pauseIcon_ = nullptr,
+              *jumpButton_ = nullptr, *jumpIcon_ = nullptr;
   Label score_, timeCaption_, time_, hpCaption_, hp_, hpMax_, cash_, bestCaption_, best_, jumpLabel_, jumpShadow_;
 };
 
@@ -386,7 +547,7 @@ bool Number(const char* text, long& out) {
 
 int main(int argc, char** argv) {
   const double launched = Launched();
-  bool software = false;
+  bool software = false, strict = false;
   long sprites = 50, frames = 0, width = 1280, height = 720;
   std::string scene, screenshot;
   for (int i = 1; i < argc; ++i) {
@@ -394,6 +555,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (arg == "--software") {
       software = true;
+    } else if (arg == "--strict") {
+      strict = true;
+    } else if (arg == "--raster-cache" && i + 1 < argc) {
+      g_rasterCache = argv[++i];
     } else if (arg == "--sprites" && i + 1 < argc) {
       ok = Number(argv[++i], sprites);
     } else if (arg == "--frames" && i + 1 < argc) {
@@ -409,8 +574,8 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
       std::fprintf(stderr,
-                   "usage: lanehop_floor [--software] [--sprites N] [--frames N] [--window WxH] [--scene ASSETS_DIR] "
-                   "[--screenshot FILE]\n");
+                   "usage: lanehop_floor [--software] [--strict] [--sprites N] [--frames N] [--window WxH] "
+                   "[--scene ASSETS_DIR] [--raster-cache DIR] [--screenshot FILE]\n");
       return 2;
     }
   }
@@ -426,6 +591,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lanehop_floor: no display: %s\n", SDL_GetError());
     return 1;
   }
+  // Nothing is depth tested in 2D: no depth or stencil buffer to clear and keep.
+  if (strict || !scene.empty()) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  }
   SDL_Window* window =
       SDL_CreateWindow("Lanehop floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
                        static_cast<int>(height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -440,8 +610,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The sound device is opened and kept, as a game's is; nothing plays on it.
-  ALCdevice* device = alcOpenDevice(nullptr);
+  // The sound device is opened and kept, as a game's is; nothing plays on it. The strict
+  // floor has none.
+  ALCdevice* device = strict ? nullptr : alcOpenDevice(nullptr);
   ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
   if (context) alcMakeContextCurrent(context);
 
@@ -490,9 +661,13 @@ int main(int argc, char** argv) {
     double t = start - began;
 
     // Draw
-    SDL_SetRenderDrawColor(renderer, 94, 168, 224, 255);
-    SDL_RenderClear(renderer);
-    if (!scene.empty()) drawn->Draw(renderer, t);
+    // The scene's opaque sky covers the window: nothing to clear under it.
+    if (scene.empty()) {
+      SDL_SetRenderDrawColor(renderer, 94, 168, 224, 255);
+      SDL_RenderClear(renderer);
+    } else {
+      drawn->Draw(renderer, t);
+    }
     int columns = static_cast<int>(std::ceil(std::sqrt(sprites * 16.0 / 9.0)));
     int rows = columns > 0 ? static_cast<int>((sprites + columns - 1) / columns) : 0;
     // The game's enemies are 0.9 of the 9 units of height; a crowd of them gets smaller.
@@ -514,7 +689,10 @@ int main(int argc, char** argv) {
 
     // Deadlines a cap apart, so a late wake-up is made up in the next frame; a stall restarts them.
     deadline = std::max(deadline + frameCap, Now() - frameCap);
-    SleepUntil(deadline);
+    if (strict || !scene.empty())
+      SleepUntilExactly(deadline);
+    else
+      SleepUntil(deadline);
   }
 
   // De-Initialization

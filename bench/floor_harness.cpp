@@ -1,10 +1,21 @@
-// `make bench-desktop`: the game and the floor (bench/floor.cpp), side by side on one X
+// `make bench-desktop`: the game and the floors (bench/floor.cpp), side by side on one X
 // display, in interleaved rounds, for the default renderer and --software; prints medians
 // and round-by-round ratios. Run it under `xvfb-run -a`.
 //
 //   lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL
 //                         [--rounds N] [--play S] [--warmup S] [--stress-seconds S]
-//                         [--scene ASSETS_DIR]
+//                         [--crowd N] [--gl] [--scene ASSETS_DIR] [--baseline BIN]
+//
+// --baseline BIN runs another build of the game (say, the one before a change) in the same
+// rounds, interleaved with the rest, and adds a table of this build against it (with --gl
+// it must take --renderer too).
+// --gl also measures the game with --renderer gl (the default picks SDL's software renderer
+// where OpenGL is llvmpipe, as under Xvfb), against the same floors as the default.
+// Three floors: the 50-sprite floor (`lanehop_floor --sprites 50`), the strict bare floor
+// (the same 50 sprites with no sound device and a cap that sleeps once to each deadline:
+// `--strict`), and with --scene the honest scene floor. The crowd rows put N of the game's
+// turning enemies on screen (default 5000, over LEVEL's backdrop) against the floor with N
+// sprites.
 //
 // Every program is watched the same way from outside: the present hook (LD_PRELOAD) says
 // when its first present returned and what a window of its presents cost; the launch is
@@ -12,7 +23,8 @@
 // with the bot (a script presses Play, and Play again whenever a run is over); the stress
 // rows run the game on LEVEL (a thousand sprites on screen) and the floor with 1000 sprites.
 // With --scene, every round also plays the floor drawing the game's own screen from the
-// pictures in ASSETS_DIR (`lanehop_floor --scene`), and a second table sets the game against it.
+// pictures in ASSETS_DIR (`lanehop_floor --scene`), its rasters kept between launches as the
+// game keeps its own; one unmeasured launch of each program before the rounds fills both caches.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,7 +59,9 @@ int64_t NowNs() {
 
 struct Settings {
   std::string game, floor, hook, stress, scene;
-  int rounds = 7;
+  std::string baseline;  // another build of the game, interleaved with this one
+  int rounds = 7, crowd = 5000;
+  bool gl = false;  // also the game with --renderer gl
   double play = 15.0, warmup = 1.0, stressSeconds = 5.0;
 };
 
@@ -70,10 +84,47 @@ class Runner {
     std::ofstream script(root_ / "play.txt");
     script << "2 click Canvas/MainMenu/Play\n";
     for (int frame = 60; frame < 60 * 600; frame += 30) script << frame << " click Canvas/EndMenu/Panel/PlayAgain\n";
+    fs::create_directories(root_ / "raster-cache");
   }
-  ~Runner() {
-    std::error_code ignored;
-    if (failures_ == 0) fs::remove_all(root_, ignored);
+
+  // The crowd level: the stress level's backdrop with `count` of the game's enemies (the level's
+  // Enemy: picture, collider, damage, mover and turn; standing, so they stay on screen)
+  // spread over the view by a fixed sequence in place of its sprites. Their colliders overlap:
+  // a step costs more than the 1/60 s it stands for. Empty when the level has no sprite lines.
+  std::string WriteCrowd(const std::string& stress, int count) {
+    std::ifstream in(stress);
+    std::vector<std::string> head, tail;
+    bool sprites = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("\"name\": \"Sprite") != std::string::npos)
+        sprites = true;
+      else
+        (sprites ? tail : head).push_back(line);
+    }
+    if (!sprites) return {};
+    fs::path file = root_ / "crowd.json";
+    std::ofstream out(file);
+    for (const std::string& line : head) out << line << "\n";
+    uint32_t seed = 20270105;
+    auto next = [&seed](double lo, double hi) {
+      seed = seed * 1664525u + 1013904223u;
+      return lo + (hi - lo) * static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < count; ++i) {
+      const double x = next(-7.6, 7.6), y = next(-4.1, 4.1);
+      char line[768];
+      std::snprintf(line, sizeof line,
+                    "    { \"name\": \"Enemy%d\", \"tag\": \"Enemy\", \"position\": [%.2f, %.2f], \"components\": [ "
+                    "{ \"class\": \"SpriteDisplay\", \"sprite\": \"sprites/enemy.svg\", \"size\": [0.9, 0.9], "
+                    "\"sortingOrder\": 10 }, { \"class\": \"Collider2D\", \"shape\": \"Circle\", \"radius\": 0.36 }, "
+                    "{ \"class\": \"Damage\", \"damageType\": \"EnemyBody\", \"damageAmount\": 25 }, "
+                    "{ \"class\": \"MoveInDirection\", \"direction\": [-1, 0], \"speed\": 0 }, "
+                    "{ \"class\": \"Rotate\", \"rotateSpeed\": %d } ] }%s\n",
+                    i, x, y, i % 2 ? -360 : 360, i + 1 < count ? "," : "");
+      out << line;
+    }
+    for (const std::string& line : tail) out << line << "\n";
+    return out ? file.string() : std::string();
   }
 
   // One run: `args` after the program; watched for `window` seconds after the warm-up.
@@ -86,6 +137,8 @@ class Runner {
         a = (dir / "data").string();
       else if (a == "@script")
         a = (root_ / "play.txt").string();
+      else if (a == "@cache")
+        a = (root_ / "raster-cache").string();
 
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return Fail(name, dir, "no pipe");
@@ -230,24 +283,31 @@ int main(int argc, char** argv) {
   Settings s;
   for (int i = 1; i < argc; ++i) {
     std::string v;
-    if (Option(argc, argv, i, "--game", s.game) || Option(argc, argv, i, "--floor", s.floor) ||
-        Option(argc, argv, i, "--hook", s.hook) || Option(argc, argv, i, "--stress", s.stress) ||
-        Option(argc, argv, i, "--scene", s.scene))
+    if (Option(argc, argv, i, "--game", s.game) || Option(argc, argv, i, "--baseline", s.baseline) ||
+        Option(argc, argv, i, "--floor", s.floor) || Option(argc, argv, i, "--hook", s.hook) ||
+        Option(argc, argv, i, "--stress", s.stress) || Option(argc, argv, i, "--scene", s.scene))
       continue;
     if (Option(argc, argv, i, "--rounds", v) && (s.rounds = std::atoi(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--play", v) && (s.play = std::atof(v.c_str())) > 0) continue;
     if (Option(argc, argv, i, "--warmup", v) && (s.warmup = std::atof(v.c_str())) >= 0) continue;
     if (Option(argc, argv, i, "--stress-seconds", v) && (s.stressSeconds = std::atof(v.c_str())) > 0) continue;
-    std::fprintf(stderr,
-                 "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
-                 "[--play S] [--warmup S] [--stress-seconds S] [--scene ASSETS_DIR]\n");
+    if (Option(argc, argv, i, "--crowd", v) && (s.crowd = std::atoi(v.c_str())) > 0) continue;
+    if (std::strcmp(argv[i], "--gl") == 0) {
+      s.gl = true;
+      continue;
+    }
+    std::fprintf(
+        stderr,
+        "usage: lanehop_bench_desktop --game BIN --floor BIN --hook LIB --stress LEVEL [--rounds N] "
+        "[--play S] [--warmup S] [--stress-seconds S] [--crowd N] [--gl] [--scene ASSETS_DIR] [--baseline BIN]\n");
     return 2;
   }
   if (s.game.empty() || s.floor.empty() || s.hook.empty() || s.stress.empty()) {
     std::fprintf(stderr, "lanehop_bench_desktop: --game, --floor, --hook and --stress are needed\n");
     return 2;
   }
-  for (std::string* path : {&s.game, &s.floor, &s.hook, &s.stress}) {
+  for (std::string* path : {&s.game, &s.floor, &s.hook, &s.stress, &s.baseline}) {
+    if (path->empty()) continue;  // no baseline
     std::error_code error;
     fs::path absolute = fs::absolute(*path, error);
     if (error || !fs::exists(absolute)) {
@@ -272,63 +332,112 @@ int main(int argc, char** argv) {
   }
 
   Runner runner(s);
-  const char* renderers[] = {"default", "software"};
-  Pair play[2], stress[2], scene[2];
+  const std::string crowd = runner.WriteCrowd(s.stress, s.crowd);
+  if (crowd.empty()) {
+    std::fprintf(stderr, "lanehop_bench_desktop: %s has no sprite lines to make a crowd of\n", s.stress.c_str());
+    return 2;
+  }
+  // The game's renderers: its default (auto), --software, and with --gl also --renderer gl
+  // (against the floors' accelerated renderer, as the default is).
+  const char* renderers[] = {"default", "software", "gl"};
+  const char* columns[] = {"default", "--software", "--renderer gl"};
+  const int kinds = s.gl ? 3 : 2;
+  Pair play[3], strict[3], scene[3], stress[3], crowded[3];
+  Pair base[3], baseStress[3], baseCrowd[3];  // .game this build, .floor the baseline
+  auto gameArgs = [&](int r, const std::string& level, bool baseline = false) {
+    std::vector<std::string> a = {
+        baseline ? s.baseline : s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
+    if (!level.empty()) {
+      a.insert(a.end(), {"--level", level});
+    } else {
+      a.insert(a.end(), {"--autoplay", "--input", "@script"});
+    }
+    if (r == 1) a.push_back("--software");
+    if (r == 2) a.insert(a.end(), {"--renderer", "gl"});
+    return a;
+  };
+  auto floorArgs = [&](bool software, int sprites, bool strictly) {
+    std::vector<std::string> a = {s.floor, "--sprites", std::to_string(sprites)};
+    if (strictly) a.push_back("--strict");
+    if (software) a.push_back("--software");
+    return a;
+  };
+  auto sceneArgs = [&](bool software) {
+    std::vector<std::string> a = {s.floor, "--scene", s.scene, "--raster-cache", "@cache"};
+    if (software) a.push_back("--software");
+    return a;
+  };
+  // Filled caches, as a player's second launch finds them (the game keeps its rasters in the
+  // user's cache directory).
+  for (int r = 0; r < 2; ++r) {
+    runner.Run("prime-game", gameArgs(r, ""), 0.2);
+    runner.Run("prime-crowd", gameArgs(r, crowd), 0.2);
+    if (!s.baseline.empty()) runner.Run("prime-baseline", gameArgs(r, "", true), 0.2);
+    if (!s.scene.empty()) runner.Run("prime-scene", sceneArgs(r == 1), 0.2);
+  }
   for (int round = 1; round <= s.rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round, s.rounds);
-    for (int r = 0; r < 2; ++r) {
-      bool software = r == 1;
-      auto gameArgs = [&](bool onStress) {
-        std::vector<std::string> a = {s.game, "--data-dir", "@data", "--seed", "1", "--frames", "1000000"};
-        if (onStress) {
-          a.insert(a.end(), {"--level", s.stress});
-        } else {
-          a.insert(a.end(), {"--autoplay", "--input", "@script"});
-        }
-        if (software) a.push_back("--software");
-        return a;
-      };
-      auto floorArgs = [&](int sprites) {
-        std::vector<std::string> a = {s.floor, "--sprites", std::to_string(sprites)};
-        if (software) a.push_back("--software");
-        return a;
-      };
-      auto sceneArgs = [&] {
-        std::vector<std::string> a = {s.floor, "--scene", s.scene};
-        if (software) a.push_back("--software");
-        return a;
-      };
+    for (int r = 0; r < kinds; ++r) {
+      const bool software = r == 1;
+      const std::string name = renderers[r];
       // Interleaved: which goes first changes every round (the order turns by one a round).
-      const int players = s.scene.empty() ? 2 : 3;
-      for (int k = 0; k < players; ++k) {
-        int which = (k + round - 1) % players;
-        if (which == 0)
-          play[r].game.push_back(runner.Run(std::string("game-") + renderers[r], gameArgs(false), s.play));
-        else if (which == 1)
-          play[r].floor.push_back(runner.Run(std::string("floor-") + renderers[r], floorArgs(50), s.play));
-        else
-          scene[r].floor.push_back(runner.Run(std::string("floor-scene-") + renderers[r], sceneArgs(), s.play));
+      // The players of a round: the game, the floor, the strict floor, the scene floor (with
+      // --scene) and the baseline (with --baseline).
+      std::vector<int> players = {0, 1, 2};
+      if (!s.scene.empty()) players.push_back(3);
+      if (!s.baseline.empty()) players.push_back(4);
+      const int count = static_cast<int>(players.size());
+      for (int k = 0; k < count; ++k) {
+        switch (players[static_cast<size_t>((k + round - 1) % count)]) {
+          case 0:
+            play[r].game.push_back(runner.Run("game-" + name, gameArgs(r, ""), s.play));
+            break;
+          case 1:
+            play[r].floor.push_back(runner.Run("floor-" + name, floorArgs(software, 50, false), s.play));
+            break;
+          case 2:
+            strict[r].floor.push_back(runner.Run("floor-strict-" + name, floorArgs(software, 50, true), s.play));
+            break;
+          case 3:
+            scene[r].floor.push_back(runner.Run("floor-scene-" + name, sceneArgs(software), s.play));
+            break;
+          default:
+            base[r].floor.push_back(runner.Run("baseline-" + name, gameArgs(r, "", true), s.play));
+            break;
+        }
       }
-      for (int k = 0; k < 2; ++k) {
-        if ((k == 0) == (round % 2 == 1))
-          stress[r].game.push_back(
-              runner.Run(std::string("game-stress-") + renderers[r], gameArgs(true), s.stressSeconds));
-        else
-          stress[r].floor.push_back(
-              runner.Run(std::string("floor-stress-") + renderers[r], floorArgs(1000), s.stressSeconds));
+      const int loaded = s.baseline.empty() ? 2 : 3;
+      for (int k = 0; k < loaded; ++k) {
+        switch ((k + round - 1) % loaded) {
+          case 0:
+            stress[r].game.push_back(runner.Run("game-stress-" + name, gameArgs(r, s.stress), s.stressSeconds));
+            crowded[r].game.push_back(runner.Run("game-crowd-" + name, gameArgs(r, crowd), s.stressSeconds));
+            break;
+          case 1:
+            stress[r].floor.push_back(
+                runner.Run("floor-stress-" + name, floorArgs(software, 1000, false), s.stressSeconds));
+            crowded[r].floor.push_back(
+                runner.Run("floor-crowd-" + name, floorArgs(software, s.crowd, false), s.stressSeconds));
+            break;
+          default:
+            baseStress[r].floor.push_back(
+                runner.Run("baseline-stress-" + name, gameArgs(r, s.stress, true), s.stressSeconds));
+            baseCrowd[r].floor.push_back(
+                runner.Run("baseline-crowd-" + name, gameArgs(r, crowd, true), s.stressSeconds));
+            break;
+        }
       }
-      const Sample& g = play[r].game.back();
-      const Sample& f = play[r].floor.back();
-      std::fprintf(stderr, "  %-8s game %s ms, %s MB, %s%%, %s fps; floor %s ms, %s MB, %s%%, %s fps\n", renderers[r],
-                   Format(g.launchMs, 0).c_str(), Format(g.rssMb, 0).c_str(), Format(g.cpuPercent, 0).c_str(),
-                   Format(g.fps, 2).c_str(), Format(f.launchMs, 0).c_str(), Format(f.rssMb, 0).c_str(),
-                   Format(f.cpuPercent, 0).c_str(), Format(f.fps, 2).c_str());
-      if (!s.scene.empty()) {
-        const Sample& c = scene[r].floor.back();
-        std::fprintf(stderr, "  %-8s scene floor %s ms, %s MB, %s%%, %s fps\n", renderers[r],
-                     Format(c.launchMs, 0).c_str(), Format(c.rssMb, 0).c_str(), Format(c.cpuPercent, 0).c_str(),
-                     Format(c.fps, 2).c_str());
-      }
+      auto say = [&](const char* what, const Sample& x) {
+        std::fprintf(stderr, "  %-8s %-12s %s ms, %s MB, %s%%, %s fps\n", renderers[r], what,
+                     Format(x.launchMs, 0).c_str(), Format(x.rssMb, 0).c_str(), Format(x.cpuPercent, 0).c_str(),
+                     Format(x.fps, 2).c_str());
+      };
+      say("game", play[r].game.back());
+      say("floor", play[r].floor.back());
+      say("strict floor", strict[r].floor.back());
+      if (!s.scene.empty()) say("scene floor", scene[r].floor.back());
+      std::fprintf(stderr, "  %-8s crowd of %d: game %s fps, floor %s fps\n", renderers[r], s.crowd,
+                   Format(crowded[r].game.back().fps, 1).c_str(), Format(crowded[r].floor.back().fps, 1).c_str());
     }
   }
 
@@ -345,14 +454,19 @@ int main(int argc, char** argv) {
       {"CPU per frame (ms)", &Sample::cpuMsPerFrame, 2, false},
       {"presents per second", &Sample::fps, 2, false},
       {"1,000 sprites on screen (fps)", &Sample::fps, 1, true},
+      {"crowd on screen (fps)", &Sample::fps, 1, true},
   };
-  // One table: Lanehop's samples against a floor's, round by round.
-  auto table = [&](const Pair* pairs, bool withStress) {
-    std::printf("| measure | renderer | Lanehop | floor | ratio |\n|---|---|---|---|---|\n");
+  // One table: Lanehop's samples against a floor's (or the baseline's), round by round.
+  auto table = [&](const Pair* pairs, bool withStress, const Pair* stressed = nullptr, const Pair* crowds = nullptr,
+                   const char* against = "floor") {
+    if (!stressed) stressed = stress;
+    if (!crowds) crowds = crowded;
+    std::printf("| measure | renderer | Lanehop | %s | ratio |\n|---|---|---|---|---|\n", against);
     for (const Row& row : rows) {
       if (row.onStress && !withStress) continue;
-      for (int r = 0; r < 2; ++r) {
-        const Pair& pair = row.onStress ? stress[r] : pairs[r];
+      for (int r = 0; r < kinds; ++r) {
+        const bool crowdRow = row.onStress && std::strcmp(row.measure, "crowd on screen (fps)") == 0;
+        const Pair& pair = crowdRow ? crowds[r] : row.onStress ? stressed[r] : pairs[r];
         std::vector<double> game, floor, ratio;
         for (size_t i = 0; i < pair.game.size() && i < pair.floor.size(); ++i) {
           double g = pair.game[i].*row.field, f = pair.floor[i].*row.field;
@@ -361,25 +475,44 @@ int main(int argc, char** argv) {
           ratio.push_back(std::isnan(g) || std::isnan(f) || f == 0.0 ? NAN : g / f);
         }
         double median = Median(ratio);
-        std::printf("| %s | %s | %s | %s | %s |\n", row.measure, r ? "--software" : "default",
-                    Spread(game, row.decimals).c_str(), Spread(floor, row.decimals).c_str(),
-                    std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
+        const std::string measure =
+            crowdRow ? Format(s.crowd, 0) + " turning enemies on screen (fps)" : std::string(row.measure);
+        std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), columns[r], Spread(game, row.decimals).c_str(),
+                    Spread(floor, row.decimals).c_str(), std::isnan(median) ? "-" : (Format(median, 2) + "x").c_str());
       }
     }
   };
+  for (int r = 0; r < kinds; ++r) {
+    strict[r].game = play[r].game;  // the same runs of the game, against each floor
+    scene[r].game = play[r].game;
+  }
   std::printf(
-      "\nLanehop against the floor, %d rounds, %.0f s of play (after %.0f s) with the bot; medians (range),\n"
-      "ratio = median of the rounds' Lanehop/floor ratios\n\n",
+      "\nLanehop against the floor (50 sprites), %d rounds, %.0f s of play (after %.0f s) with the bot; medians\n"
+      "(range), ratio = median of the rounds' Lanehop/floor ratios\n\n",
       s.rounds, s.play, s.warmup);
   table(play, true);
+  std::printf(
+      "\nLanehop against the strict bare floor (the same 50 sprites, no sound device, a cap that sleeps to each\n"
+      "deadline), the same runs of the game\n\n");
+  table(strict, false);
   if (!s.scene.empty()) {
     std::printf(
-        "\nLanehop against a floor drawing the same screen (the floor --scene: sky, hills and ground\n"
-        "scrolling, the hero, two enemies and a pickup, the HUD), %d rounds, %.0f s of play (after %.0f s);\n"
-        "medians (range), ratio = median of the rounds' Lanehop/floor ratios\n\n",
-        s.rounds, s.play, s.warmup);
-    for (int r = 0; r < 2; ++r) scene[r].game = play[r].game;  // the same runs of the game, against the scene
+        "\nLanehop against the honest scene floor, drawing the same screen (the floor --scene: sky, hills and\n"
+        "ground scrolling, the hero, two enemies and a pickup, the HUD; no clear under the sky, opaque rows\n"
+        "unblended, no depth buffer, its rasters cached), the same runs of the game\n\n");
     table(scene, false);
+  }
+  if (!s.baseline.empty()) {
+    for (int r = 0; r < kinds; ++r) {
+      base[r].game = play[r].game;
+      baseStress[r].game = stress[r].game;
+      baseCrowd[r].game = crowded[r].game;
+    }
+    std::printf(
+        "\nThis build against the baseline (%s), interleaved in the same rounds; ratio = median of the\n"
+        "rounds' this-build/baseline ratios\n\n",
+        s.baseline.c_str());
+    table(base, true, baseStress, baseCrowd, "baseline");
   }
   return 0;
 }

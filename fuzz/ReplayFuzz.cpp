@@ -10,6 +10,7 @@
 
 #include "app/Replay.h"
 #include "app/ScriptedInput.h"
+#include "gameflow/GameControls.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ size_t LastLineStart(const std::string& text) {
 }
 
 }  // namespace
+
+// A script's key lines are read against the game's keys.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  UseGameControls();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

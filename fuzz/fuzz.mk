@@ -25,7 +25,8 @@ REPLAY_FUZZ_OBJ   := $(FUZZ_OUT)/obj
 REPLAY_FUZZ_CXX   := -std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
 	-Isrc -DGLM_ENABLE_EXPERIMENTAL -MMD -MP
 ENGINE_OBJECTS    := $(patsubst src/%.cpp,$(REPLAY_FUZZ_OBJ)/%.o,$(wildcard src/platform/*.cpp))
-REPLAY_OBJECTS    := $(REPLAY_FUZZ_OBJ)/app/Replay.o $(REPLAY_FUZZ_OBJ)/app/ScriptedInput.o $(REPLAY_FUZZ_OBJ)/ReplayFuzz.o
+REPLAY_OBJECTS    := $(REPLAY_FUZZ_OBJ)/app/Replay.o $(REPLAY_FUZZ_OBJ)/app/ScriptedInput.o \
+	$(REPLAY_FUZZ_OBJ)/gameflow/GameControls.o $(REPLAY_FUZZ_OBJ)/ReplayFuzz.o
 
 $(REPLAY_FUZZ_OBJ)/%.o: src/%.cpp fuzz/fuzz.mk
 	@mkdir -p $(dir $@)

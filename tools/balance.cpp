@@ -32,7 +32,7 @@
 #include "balance/Plot.h"
 #include "balance/Stats.h"
 #include "combat/Damage.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "persistence/SaveSystem.h"
 #include "platform/LevelLoader.h"

@@ -29,7 +29,7 @@ int Run(const Options& options) {
       if (!game->Frame(start)) break;
       double now = sdl::Seconds();
       deadline = std::max(deadline + kFrameCap, now - kFrameCap);
-      sdl::Sleep(deadline - now);
+      sdl::SleepUntil(deadline);
     }
   }
   return game->Finish();

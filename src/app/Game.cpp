@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "app/AssetLookup.h"
-#include "app/DemoBehaviours.h"
 #include "app/StateReport.h"
-#include "gameflow/GameClasses.h"
+#include "demo/DemoBehaviours.h"
 #include "gameflow/GameManager.h"
+#include "persistence/SaveSystem.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
 #include "platform/Log.h"
@@ -24,6 +24,7 @@
 #include "platform/World.h"
 #include "platform/sdl/AudioBackend.h"
 #include "platform/sdl/Desktop.h"
+#include "registry/GameClasses.h"
 #include "ui/UIManager.h"
 
 namespace lh::app {
@@ -84,8 +85,8 @@ void Warn(std::string_view line) {
   if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-// The save file in a data directory (the save system's name for it).
-std::string SaveFile(const std::string& dataDir) { return dataDir + "/player.fun"; }
+// The save file in a data directory.
+std::string SaveFile(const std::string& dataDir) { return SaveSystem::SavePathIn(dataDir); }
 
 // How long after a run ends its replay is kept: the death's slow motion and the end screen's
 // fade in are in it, a quick press of play again is not lost.
@@ -211,7 +212,7 @@ Ending Game::Setup() {
   if (Ending ending = CheckNamedPaths(); ending != Ending::kDone) return ending;
 
   RegisterGameClasses();
-  RegisterDemoClasses();
+  demo::RegisterDemoClasses();
   if (Ending ending = LoadScript(); ending != Ending::kDone) return ending;
 
   // What a recording starts from: the save this run reads as it begins.
@@ -336,7 +337,17 @@ Ending Game::OpenWindow() {
   sdl::Desktop::Options windowOptions;
   windowOptions.width = options_.width;
   windowOptions.height = options_.height;
-  windowOptions.software = options_.software;
+  switch (options_.renderer) {
+    case Options::Renderer::kAuto:
+      windowOptions.renderer = sdl::Desktop::Renderer::kAuto;
+      break;
+    case Options::Renderer::kGl:
+      windowOptions.renderer = sdl::Desktop::Renderer::kGl;
+      break;
+    case Options::Renderer::kSoftware:
+      windowOptions.renderer = sdl::Desktop::Renderer::kSoftware;
+      break;
+  }
   windowOptions.fullscreen = options_.fullscreen;
   if (replaying_) windowOptions.title = "Lanehop replay";
   std::string error;
@@ -526,8 +537,11 @@ bool Game::DesktopFrame(double now) {
     Close();
     return false;
   }
-  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due)
+  const double stepping = sdl::Seconds();
+  int stepped = 0;
+  for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due, ++stepped)
     if (!Step(replaying_ ? start_.dt : FixedStep::kStepSeconds)) return false;
+  fixedStep_.Stepped(stepped, sdl::Seconds() - stepping);
   ++frames_;
   audio_->SetPaused(world_->Paused());
   audio_->SetMuted(!desktop_->Focused());  // no sound from a window in the background

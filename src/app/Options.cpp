@@ -51,7 +51,9 @@ const char* Usage() {
          "                      --data-dir names a new one)\n"
          "  --window WxH        window size (default 1280x720)\n"
          "  --fullscreen        start fullscreen (F11 toggles)\n"
-         "  --software          draw with the software renderer\n"
+         "  --renderer KIND     how the window draws: gl, software or auto (the default: software\n"
+         "                      where OpenGL itself draws on the processor, such as Mesa's llvmpipe)\n"
+         "  --software          the same as --renderer software\n"
          "  --verbose           print the log on the terminal too (it always goes to lanehop.log\n"
          "                      in the data directory, lanehop.2.log for a copy that does not save)\n";
 }
@@ -110,7 +112,19 @@ bool ParseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.botRuns = n;
       botTuned = true;
     } else if (arg == "--software") {
-      o.software = true;
+      o.renderer = Options::Renderer::kSoftware;
+    } else if (arg == "--renderer") {
+      if (!value(v)) return false;
+      if (v == "auto")
+        o.renderer = Options::Renderer::kAuto;
+      else if (v == "gl")
+        o.renderer = Options::Renderer::kGl;
+      else if (v == "software")
+        o.renderer = Options::Renderer::kSoftware;
+      else {
+        error = "bad value for --renderer: " + std::string(v) + " (gl, software or auto)";
+        return false;
+      }
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
     } else if (arg == "--verbose") {

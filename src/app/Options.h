@@ -31,7 +31,10 @@ struct Options {
   std::string record;              // write the run's replay here at exit
   std::string replay;              // play this replay back
   bool verbose = false;            // the log on the terminal too (it always goes to a log file)
-  bool software = false;           // software rendering on the desktop
+  // The desktop's renderer: auto takes SDL's software renderer where the GL one is itself a
+  // software rasteriser (Mesa's llvmpipe, softpipe, swrast), else GL.
+  enum class Renderer { kAuto, kGl, kSoftware };
+  Renderer renderer = Renderer::kAuto;  // --renderer; --software is --renderer software
   bool fullscreen = false;
   int width = 1280, height = 720;  // window size
 };

@@ -20,7 +20,7 @@ ImportResult ImportSave(Storage& storage, std::span<const uint8_t> bytes) {
   PlayerDataReadResult decoded = DecodePlayerData(bytes);
   if (!decoded.data) return refuse(Concat("The file is not a Lanehop save (", decoded.error, ")"));
   // The file as it came, byte for byte: the same record the other copy of the game wrote.
-  IoResult written = Storage::ReplaceAtomically(storage.DataDirectory() + "/player.fun", bytes);
+  IoResult written = Storage::ReplaceAtomically(SaveSystem::SavePathIn(storage.DataDirectory()), bytes);
   if (!written && !written.replaced) return refuse(Concat("The save cannot be replaced (", written.error, ")"));
   Log::Info("Save imported");
   return {true, "Save imported: the game starts again with it"};

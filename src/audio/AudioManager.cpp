@@ -9,11 +9,7 @@
 #include "ui/UIManager.h"
 
 void AudioManager::Authored(lh::Fields& f) {
-  f("gameMusicSource", gameMusicSource);
-  f("gameSoundsSource", gameSoundsSource);
-  f("startGameClip", startGameClip);
-  f("gameOverDeathClip", gameOverDeathClip);
-  f("gameOverVictoryClip", gameOverVictoryClip);
+  LH_FIELDS(f, gameMusicSource, gameSoundsSource, startGameClip, gameOverDeathClip, gameOverVictoryClip);
 }
 
 AudioManager* AudioManager::Instance() { return lh::LookUpSingleton(instance, "No Audio Manager Present !!!"); }

@@ -1,7 +1,3 @@
 #include "combat/Damage.h"
 
-void Damage::Authored(lh::Fields& f) {
-  f("damageType", damageType);
-  f("damageAmount", damageAmount);
-  f("destroyAfterDamage", destroyAfterDamage);
-}
+void Damage::Authored(lh::Fields& f) { LH_FIELDS(f, damageType, damageAmount, destroyAfterDamage); }

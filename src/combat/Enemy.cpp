@@ -9,14 +9,8 @@
 #include "ui/UIManager.h"
 
 void Enemy::Authored(lh::Fields& f) {
-  f("defaultHitSound", defaultHitSound);
-  f("bossHitSound", bossHitSound);
-  f("moneyHitSound", moneyHitSound);
-  f("healthHitSound", healthHitSound);
-  f("invincibilityHitSound", invincibilityHitSound);
-  f("defaultHitAudioSource", defaultHitAudioSource);
-  f("hitSoundPitchVarianceLow", hitSoundPitchVarianceLow);
-  f("hitSoundPitchVarianceHigh", hitSoundPitchVarianceHigh);
+  LH_FIELDS(f, defaultHitSound, bossHitSound, moneyHitSound, healthHitSound, invincibilityHitSound,
+            defaultHitAudioSource, hitSoundPitchVarianceLow, hitSoundPitchVarianceHigh);
 }
 
 void Enemy::EnemyCollided(lh::Collider2D& collision) {

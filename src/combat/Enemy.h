@@ -12,7 +12,7 @@ class Enemy : public lh::Behaviour {
  public:
   lh::SoundRef defaultHitSound, bossHitSound, moneyHitSound, healthHitSound, invincibilityHitSound;
   lh::Ref<lh::AudioChannel> defaultHitAudioSource;  // where every hit sound of this enemy plays
-  float hitSoundPitchVarianceLow = 1.0f, hitSoundPitchVarianceHigh = 1.0f;
+  float hitSoundPitchVarianceLow = 1.0f, hitSoundPitchVarianceHigh = 1.0f;  // pitch factors
 
   void Authored(lh::Fields& f) override;
   // The player accepted damage from the enemy that owns `collision` (the enemy's own collider).

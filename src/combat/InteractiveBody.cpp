@@ -10,14 +10,7 @@
 #include "platform/World.h"
 
 void InteractiveBody::Authored(lh::Fields& f) {
-  f("hitPoints", hitPoints);
-  f("acceptDamages", acceptDamages);
-  f("lifeTime", lifeTime);
-  f("score", score);
-  f("animator", animator);
-  f("deathAnimationLength", deathAnimationLength);
-  f("deathAudioSource", deathAudioSource);
-  f("deathSound", deathSound);
+  LH_FIELDS(f, hitPoints, acceptDamages, lifeTime, score, animator, deathAnimationLength, deathAudioSource, deathSound);
 }
 
 void InteractiveBody::OnCreate() {

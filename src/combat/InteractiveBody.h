@@ -18,23 +18,28 @@ class InteractiveBody : public lh::Behaviour {
  public:
   static inline int32_t MAX_HEALTH = 999;  // hit points never rise above this through damage
 
-  int32_t hitPoints = 1;
+  // --- Authored (the level file's names) ---
+  int32_t hitPoints = 1;                  // hit points; also the current ones during a run
   std::vector<DamageType> acceptDamages;  // an empty list accepts nothing
-  // One flag for every body: while set, no body reacts to any contact.
-  static inline bool invincible = false;
   float lifeTime = -1.0f;  // seconds after creation at which the body removes itself; <= 0: never
-  float chanceToDropPickUpOnDeath = 0.0f;
-  int32_t score = 0;  // added to the game score when a PlayerBullet kills the body
+  int32_t score = 0;       // points added to the game score when a PlayerBullet kills the body
   lh::Ref<lh::Animator> animator;
   float deathAnimationLength = 0.0f;  // seconds
+  lh::Ref<lh::AudioChannel> deathAudioSource;
+  lh::SoundRef deathSound;  // a sound longer than the animation extends the death
+
+  // --- Set by code, not by the level file ---
+  float chanceToDropPickUpOnDeath = 0.0f;  // 0 to 1
   lh::Template regularBullet;
   lh::Ref<lh::SceneObject> shotEmitter;
   lh::Ref<lh::AudioChannel> shootAudioSource;
   lh::SoundRef shootSound;
-  float shootSoundPitchVarianceLow = 1.0f;
-  float shootSoundPitchVarianceHigh = 1.0f;
-  lh::Ref<lh::AudioChannel> deathAudioSource;
-  lh::SoundRef deathSound;  // a sound longer than the animation extends the death
+  float shootSoundPitchVarianceLow = 1.0f;   // pitch factor
+  float shootSoundPitchVarianceHigh = 1.0f;  // pitch factor
+
+  // --- Run state ---
+  // One flag for every body: while set, no body reacts to any contact.
+  static inline bool invincible = false;
   lh::Ref<lh::Collider2D> collision;
   std::vector<lh::Ref<lh::Renderer>> renderers;
   bool isDead = false;

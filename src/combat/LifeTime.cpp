@@ -4,7 +4,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
-void LifeTime::Authored(lh::Fields& f) { f("lifeTime", lifeTime); }
+void LifeTime::Authored(lh::Fields& f) { LH_FIELDS(f, lifeTime); }
 
 void LifeTime::OnStart() { GetWorld().Destroy(Object(), lifeTime); }
 

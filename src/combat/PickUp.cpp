@@ -7,11 +7,7 @@
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
 
-void PickUp::Authored(lh::Fields& f) {
-  f("lifeTime", lifeTime);
-  f("pickUpType", pickUpType);
-  f("pickUpSound", pickUpSound);
-}
+void PickUp::Authored(lh::Fields& f) { LH_FIELDS(f, lifeTime, pickUpType, pickUpSound); }
 
 void PickUp::OnStart() { GetWorld().Destroy(Object(), lifeTime); }
 

@@ -4,11 +4,7 @@
 #include "platform/World.h"
 #include "player/MainPlayer.h"
 
-void DeathMoment::Authored(lh::Fields& f) {
-  f("timeScale", timeScale);
-  f("realSeconds", realSeconds);
-  f("holdBack", holdBack);
-}
+void DeathMoment::Authored(lh::Fields& f) { LH_FIELDS(f, timeScale, realSeconds, holdBack); }
 
 void DeathMoment::OnStart() {
   MainPlayer* player = GameManager::MainPlayer();

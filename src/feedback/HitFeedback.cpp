@@ -9,14 +9,7 @@
 #include "player/MainPlayer.h"
 
 void HitFeedback::Authored(lh::Fields& f) {
-  f("flash", flash);
-  f("cameraRig", cameraRig);
-  f("flashColor", flashColor);
-  f("flashSeconds", flashSeconds);
-  f("shakeSeconds", shakeSeconds);
-  f("shakePerHitPoint", shakePerHitPoint);
-  f("maxShake", maxShake);
-  f("shakeFrequency", shakeFrequency);
+  LH_FIELDS(f, flash, cameraRig, flashColor, flashSeconds, shakeSeconds, shakePerHitPoint, maxShake, shakeFrequency);
 }
 
 void HitFeedback::OnStart() {

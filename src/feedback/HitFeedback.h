@@ -18,10 +18,10 @@ class HitFeedback : public lh::Behaviour {
   lh::Ref<lh::SpriteDisplay> flash;  // drawn over the hero; given the hero's picture when it flashes
   lh::Ref<lh::Transform> cameraRig;  // the camera's object
   lh::Color flashColor{1.0f, 0.25f, 0.2f, 0.85f};
-  float flashSeconds = 0.3f;
-  float shakeSeconds = 0.3f;
+  float flashSeconds = 0.3f;  // seconds
+  float shakeSeconds = 0.3f;  // seconds
   float shakePerHitPoint = 0.008f;  // world units of shake for each hit point lost
-  float maxShake = 0.3f;
+  float maxShake = 0.3f;            // world units at the most
   float shakeFrequency = 31.0f;  // swings per second
 
   void Authored(lh::Fields& f) override;

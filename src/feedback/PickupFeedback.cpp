@@ -20,16 +20,8 @@ bool IsHitBlue(const lh::Color& c) {
 }  // namespace
 
 void PickupFeedback::Authored(lh::Fields& f) {
-  f("burstPrefab", burstPrefab);
-  f("textCanvas", textCanvas);
-  f("camera", camera);
-  f("moneyColor", moneyColor);
-  f("healthColor", healthColor);
-  f("shieldColor", shieldColor);
-  f("fadeSeconds", fadeSeconds);
-  f("textSeconds", textSeconds);
-  f("textRise", textRise);
-  f("textSize", textSize);
+  LH_FIELDS(f, burstPrefab, textCanvas, camera, moneyColor, healthColor, shieldColor, fadeSeconds, textSeconds,
+            textRise, textSize);
 }
 
 void PickupFeedback::OnStart() {

@@ -15,12 +15,7 @@ namespace {
 constexpr const char* kMainTexture = "_MainTex";
 }
 
-void ScrollPace::Authored(lh::Fields& f) {
-  f("spawner", spawner);
-  f("quads", quads);
-  f("offsets", offsets);
-  f("baseSpeed", baseSpeed);
-}
+void ScrollPace::Authored(lh::Fields& f) { LH_FIELDS(f, spawner, quads, offsets, baseSpeed); }
 
 float ScrollPace::Factor() const {
   if (!spawner || !(baseSpeed > 0.0f)) return 1.0f;

@@ -8,11 +8,7 @@
 #include "player/MainPlayer.h"
 #include "ui/UIManager.h"
 
-void ShieldBubble::Authored(lh::Fields& f) {
-  f("bubble", bubble);
-  f("blinkSeconds", blinkSeconds);
-  f("blinksPerSecond", blinksPerSecond);
-}
+void ShieldBubble::Authored(lh::Fields& f) { LH_FIELDS(f, bubble, blinkSeconds, blinksPerSecond); }
 
 void ShieldBubble::Show(bool visible) {
   if (visible == !hidden_) return;

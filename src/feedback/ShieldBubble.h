@@ -11,7 +11,7 @@ class ShieldBubble : public lh::Behaviour {
  public:
   lh::Ref<lh::SceneObject> bubble;  // the hero's shield picture
   float blinkSeconds = 1.0f;        // blinks while no more than this is left
-  float blinksPerSecond = 6.0f;
+  float blinksPerSecond = 6.0f;  // blinks per second
 
   void Authored(lh::Fields& f) override;
   void OnFrame() override;

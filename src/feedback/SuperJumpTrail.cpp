@@ -3,11 +3,7 @@
 #include "platform/World.h"
 #include "player/Jump.h"
 
-void SuperJumpTrail::Authored(lh::Fields& f) {
-  f("jump", jump);
-  f("sparkles", sparkles);
-  f("trailSeconds", trailSeconds);
-}
+void SuperJumpTrail::Authored(lh::Fields& f) { LH_FIELDS(f, jump, sparkles, trailSeconds); }
 
 void SuperJumpTrail::OnStart() {
   if (jump) wasCooling_ = jump->startSuperJumpCooldown;

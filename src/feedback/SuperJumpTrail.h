@@ -13,7 +13,7 @@ class SuperJumpTrail : public lh::Behaviour {
  public:
   lh::Ref<Jump> jump;
   lh::Ref<lh::ParticleEffect> sparkles;
-  float trailSeconds = 0.45f;
+  float trailSeconds = 0.45f;  // seconds
 
   void Authored(lh::Fields& f) override;
   void OnStart() override;

@@ -19,16 +19,8 @@
 #include "ui/UIManager.h"
 
 void GameManager::Authored(lh::Fields& f) {
-  f("enemySpawner", enemySpawner);
-  f("player", player);
-  f("gameStage", gameStage);
-  f("stageTimes", stageTimes);
-  f("testPickUps", testPickUps);
-  f("testPickUpInterval", testPickUpInterval);
-  f("pickUps", pickUps);
-  f("debugMessagesOn", debugMessagesOn);
-  f("debugText", debugText);
-  f("menuLevel", menuLevel);
+  LH_FIELDS(f, enemySpawner, player, gameStage, stageTimes, testPickUps, testPickUpInterval, pickUps, debugMessagesOn,
+            debugText, menuLevel);
 }
 
 void GameManager::ResetStatics() {
@@ -146,14 +138,7 @@ void GameManager::GameEnd(bool victory) {
 }
 
 void GameManager::GameRestart() {
-  gameScore = 0;
-  gameTime = 0.0f;
-  currentStageTime = 0.0f;
-  bossSpawned = false;
-  bossGameObject.Reset();
-  if (lh::SceneObject* o = enemySpawner.Get())
-    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  GameRecord::Save(mainPlayer.Get());
+  ResetRun();
   if (::MainPlayer* p = mainPlayer.Get()) p->RestartGame();
   GetWorld().SetTimeScale(1.0f);
   AudioManager::GameStart();
@@ -161,14 +146,7 @@ void GameManager::GameRestart() {
 }
 
 void GameManager::ReturnToMainMenu() {
-  gameScore = 0;
-  gameTime = 0.0f;
-  currentStageTime = 0.0f;
-  bossSpawned = false;
-  bossGameObject.Reset();
-  if (lh::SceneObject* o = enemySpawner.Get())
-    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
-  GameRecord::Save(mainPlayer.Get());
+  ResetRun();
   ClearRunLeftovers();
   // An invincibility period of the abandoned run must not carry into the next one.
   InteractiveBody::SetInvincibleOff();
@@ -194,6 +172,17 @@ void GameManager::ReturnToMainMenu() {
   if (lh::SceneObject* o = player.Get()) o->SetActive(false);
   gameStage = GameStages::STAGE_INIT;
   AudioManager::BackToMenuMusic();
+}
+
+void GameManager::ResetRun() {
+  gameScore = 0;
+  gameTime = 0.0f;
+  currentStageTime = 0.0f;
+  bossSpawned = false;
+  bossGameObject.Reset();
+  if (lh::SceneObject* o = enemySpawner.Get())
+    if (auto* spawner = o->GetComponent<EnemySpawner>()) spawner->RestartSpawner();
+  GameRecord::Save(mainPlayer.Get());
 }
 
 void GameManager::ClearRunLeftovers() {

@@ -22,30 +22,33 @@ class GameManager : public lh::Behaviour {
   // World bounds; nothing reads them.
   static inline float MIN_X = -8.0f, MAX_X = 8.0f, MIN_Y = -4.0f, MAX_Y = 4.0f;
 
+  // --- Authored (the level file's names) ---
   lh::Ref<lh::SceneObject> enemySpawner;  // carries the EnemySpawner
-  int32_t gameScore = 0;
-  float gameTime = 0.0f;  // seconds in play this run
   lh::Ref<lh::SceneObject> player;
-  static inline lh::Ref<lh::Transform> playerTransform;
-  static inline lh::Ref<::MainPlayer> mainPlayer;
-  static inline lh::Ref<GameManager> instance;
-  GameStages gameStage = GameStages::STAGE_INIT;
-  float currentStageTime = 0.0f;
-  std::vector<float> stageTimes = std::vector<float>(4, 0.0f);
-  lh::Ref<lh::SceneObject> bossGameObject;
-  bool bossSpawned = false;
+  GameStages gameStage = GameStages::STAGE_INIT;  // the stage a level starts in; then the run's
+  std::vector<float> stageTimes = std::vector<float>(4, 0.0f);  // seconds, by stage
   bool testPickUps = true;
   float testPickUpInterval = 5.0f;  // seconds between interval drops
   std::vector<lh::Template> pickUps;
-  float timeSinceLastPickUp = 0.0f;
   bool debugMessagesOn = true;
   lh::Ref<lh::TextLabel> debugText;
-  static inline float wait = 0.0f;  // score clock accumulator, seconds
-  static inline float time = 0.2f;  // score clock period, seconds
-  std::vector<lh::Ref<EnemySpawner>> spawners;
   // The level file (under the assets directory) whose main menu the run's Main menu buttons
   // lead to; empty: this level's own.
   std::string menuLevel;
+
+  // --- Run state ---
+  int32_t gameScore = 0;  // points
+  float gameTime = 0.0f;  // seconds in play this run
+  static inline lh::Ref<lh::Transform> playerTransform;
+  static inline lh::Ref<::MainPlayer> mainPlayer;
+  static inline lh::Ref<GameManager> instance;
+  float currentStageTime = 0.0f;  // seconds
+  lh::Ref<lh::SceneObject> bossGameObject;
+  bool bossSpawned = false;
+  float timeSinceLastPickUp = 0.0f;  // seconds
+  static inline float wait = 0.0f;   // score clock accumulator, seconds
+  static inline float time = 0.2f;   // score clock period, seconds
+  std::vector<lh::Ref<EnemySpawner>> spawners;
 
   // --- Properties ---
   int32_t GameScore() const { return gameScore; }
@@ -92,6 +95,9 @@ class GameManager : public lh::Behaviour {
 
  private:
   void LoadPlayer();
+  // What ending a run does first, for a restart and for the way back to the menu alike: the
+  // score, time and boss back to their start, the spawner restarted, the record saved (once).
+  void ResetRun();
   // Removes what a run leaves in the scene: enemies, pickups, timed objects, and the bodies a
   // run's end removes.
   void ClearRunLeftovers();

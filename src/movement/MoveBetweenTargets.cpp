@@ -2,7 +2,5 @@
 
 void MoveBetweenTargets::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("target", target);
-  f("rotateTowardsTarget", rotateTowardsTarget);
-  f("rotSpeed", rotSpeed);
+  LH_FIELDS(f, target, rotateTowardsTarget, rotSpeed);
 }

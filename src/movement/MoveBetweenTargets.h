@@ -8,7 +8,7 @@ class MoveBetweenTargets : public Movement {
  public:
   lh::Ref<lh::Transform> target;
   bool rotateTowardsTarget = false;
-  float rotSpeed = 10.0f;
+  float rotSpeed = 10.0f;  // authored, not consulted (the mover does not move)
 
   lh::Transform* Target() const { return target.Get(); }
   void Target(lh::Transform* value) { target = value; }

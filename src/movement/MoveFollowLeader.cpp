@@ -6,9 +6,7 @@
 
 void MoveFollowLeader::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("leaderTransform", leaderTransform);
-  f("addFrequency", addFrequency);
-  f("maxFollowPath", maxFollowPath);
+  LH_FIELDS(f, leaderTransform, addFrequency, maxFollowPath);
 }
 
 void MoveFollowLeader::OnStart() {

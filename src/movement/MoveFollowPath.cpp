@@ -11,10 +11,7 @@ constexpr float kArrival = 0.1f;  // how near counts as having reached a waypoin
 
 void MoveFollowPath::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("followPath", followPath);
-  f("loopPath", loopPath);
-  f("dampenDistance", dampenDistance);
-  f("minSpeed", minSpeed);
+  LH_FIELDS(f, followPath, loopPath, dampenDistance, minSpeed);
 }
 
 void MoveFollowPath::OnCreate() {

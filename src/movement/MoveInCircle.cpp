@@ -28,8 +28,7 @@ void MoveInCircle::ResetStatics() { circlePositions.clear(); }
 
 void MoveInCircle::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("radius", radius);
-  f("circleMovementType", circleMovementType);
+  LH_FIELDS(f, radius, circleMovementType);
 }
 
 void MoveInCircle::OnCreate() {

@@ -17,6 +17,8 @@ class MoveInCircle : public Movement {
 
   enum class CircleMovementType : int32_t { Clockwise = 0, CounterClockwise = 1 };
 
+  // --- Authored (the level file's names) ---
+  float radius = 3.0f;  // world units
   CircleMovementType circleMovementType = CircleMovementType::Clockwise;
 
   glm::vec3 GetCenterPos() const { return centerPosition; }
@@ -46,7 +48,7 @@ class MoveInCircle : public Movement {
   glm::vec3 PointOnCircle(int index) const;
   static int Wrap(int index);
 
-  float radius = 3.0f;
+  // --- Run state ---
   glm::vec3 centerPosition{0.0f};
   int32_t circleMoveDir = -1;  // +1 walks the table forwards (counter-clockwise)
   int32_t currentIndex = 0;    // the table point headed for

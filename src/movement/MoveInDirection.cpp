@@ -5,10 +5,7 @@
 
 void MoveInDirection::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("direction", direction);
-  f("wrapScreen", wrapScreen);
-  f("xOffScreenToCheck", xOffScreenToCheck);
-  f("xSetOffScreen", xSetOffScreen);
+  LH_FIELDS(f, direction, wrapScreen, xOffScreenToCheck, xSetOffScreen);
 }
 
 void MoveInDirection::Direction(glm::vec2 value) { direction = glm::vec2(Normalised(glm::vec3(value, 0.0f))); }

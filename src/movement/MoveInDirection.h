@@ -8,7 +8,7 @@ class MoveInDirection : public Movement {
   glm::vec2 direction{0.0f, 0.0f};  // kept at unit length, or zero
   // Authored but read by nothing: screen wrapping is not part of the game.
   bool wrapScreen = false;
-  float xOffScreenToCheck = 0.0f, xSetOffScreen = 0.0f;
+  float xOffScreenToCheck = 0.0f, xSetOffScreen = 0.0f;  // world units; authored, not consulted
 
   glm::vec2 Direction() const { return direction; }
   void Direction(glm::vec2 value);

@@ -7,10 +7,7 @@
 
 void MoveInSpiral::Authored(lh::Fields& f) {
   MoveInCircle::Authored(f);
-  f("radiusInc", radiusInc);
-  f("finalRadius", finalRadius);
-  f("flyOutFrom", flyOutFrom);
-  f("flyOutDirection", flyOutDirection);
+  LH_FIELDS(f, radiusInc, finalRadius, flyOutFrom, flyOutDirection);
 }
 
 void MoveInSpiral::Initialize() {

@@ -23,12 +23,15 @@ class MoveInSpiral : public MoveInCircle {
   };
   enum class FlyState : int32_t { FlySpiral = 0, FlyIn = 1, FlyOut = 2 };
 
-  float radiusInc = 0.5f;  // a magnitude per second; Initialize gives it its sign
-  float finalRadius = 3.0f;
+  // --- Authored (the level file's names) ---
+  float radiusInc = 0.5f;    // world units per second, a magnitude; Initialize gives it its sign
+  float finalRadius = 3.0f;  // world units
   FlyFromType flyOutFrom = FlyFromType::Bottom;
   // Where it flies once it leaves, in the world (a level sends its whirls straight along a lane);
   // zero: on along the heading it left with.
   glm::vec2 flyOutDirection{0.0f, 0.0f};
+
+  // --- Run state ---
   bool adjustRadius = false;  // the radius is still changing
   bool flyOut = false;        // the final radius has been passed: leave at the exit point
   FlyState flyState = FlyState::FlySpiral;

@@ -21,9 +21,7 @@ glm::quat RotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
 
 void MoveTowardsPlayer::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("rotateTowardsPlayer", rotateTowardsPlayer);
-  f("lockRotationWhenAligned", lockRotationWhenAligned);
-  f("forceRotationOnSpawn", forceRotationOnSpawn);
+  LH_FIELDS(f, rotateTowardsPlayer, lockRotationWhenAligned, forceRotationOnSpawn);
 }
 
 void MoveTowardsPlayer::OnStart() {
@@ -60,10 +58,7 @@ void MoveTowardsPlayer::UpdatePosition() {
 
 void MoveTowardsPlayerOffset::Authored(lh::Fields& f) {
   MoveTowardsPlayer::Authored(f);
-  f("offSet", offSet);
-  f("offSetDistance", offSetDistance);
-  f("dampenDistance", dampenDistance);
-  f("minSpeed", minSpeed);
+  LH_FIELDS(f, offSet, offSetDistance, dampenDistance, minSpeed);
 }
 
 void MoveTowardsPlayerOffset::OnStart() {

@@ -29,7 +29,7 @@ class MoveTowardsPlayerOffset : public MoveTowardsPlayer {
   glm::vec3 offSet{0.0f};        // direction of the offset from the player
   float offSetDistance = 0.5f;   // its length
   float dampenDistance = 1.0f;   // slowing radius; slows only when greater than 1
-  float minSpeed = 0.5f;
+  float minSpeed = 0.5f;  // world units per second
   float originalSpeed = 0.0f;
   glm::vec3 moveToPosition{0.0f};
 

@@ -7,10 +7,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
-void Movement::Authored(lh::Fields& f) {
-  f("speed", speed);
-  f("rotationSpeed", rotationSpeed);
-}
+void Movement::Authored(lh::Fields& f) { LH_FIELDS(f, speed, rotationSpeed); }
 
 void Movement::OnFrame() {
   if (!GameManager::IsGameInPlay()) return;

@@ -70,9 +70,11 @@ bool KeepAside(lh::Storage& storage, const std::string& path, const std::string&
 
 }  // namespace
 
+std::string SaveSystem::SavePathIn(const std::string& dataDirectory) { return dataDirectory + "/" + kFileName; }
+
 std::string SaveSystem::SavePath() {
   lh::Storage* storage = Session();
-  return (storage ? storage->DataDirectory() : std::string(".")) + "/player.fun";
+  return SavePathIn(storage ? storage->DataDirectory() : std::string("."));
 }
 
 std::string SaveSystem::ReadOnlyReason() {

@@ -33,7 +33,11 @@ class SaveSystem {
   // that is there but cannot be read is left alone: the session turns read-only, and
   // `starting` is returned.
   static LoadedRecord LoadPlayer(const PlayerData& starting);
-  // The data directory's path followed by "/player.fun".
+  // The save file's name in the data directory: the one place it is written.
+  static constexpr const char* kFileName = "player.fun";
+  // The save file in `dataDirectory`.
+  static std::string SavePathIn(const std::string& dataDirectory);
+  // The save file in this session's data directory (the current directory with none).
   static std::string SavePath();
   // Why nothing is saved this session (another copy of the game runs, the save could not be
   // read, ...), for a notice on the screens; empty while saving works.

@@ -52,12 +52,10 @@ void AudioChannel::LiveChanged(bool live) {
 }
 
 void AudioChannel::Authored(Fields& f) {
-  f("clip", clip);
+  LH_FIELDS(f, clip);
   f("volume", volume_);
   f("pitch", pitch_);
-  f("loop", loop);
-  f("playOnAwake", playOnAwake);
-  f("playsWhilePaused", playsWhilePaused);
+  LH_FIELDS(f, loop, playOnAwake, playsWhilePaused);
   volume_ = std::clamp(volume_, 0.0f, 1.0f);
   pitch_ = std::clamp(pitch_, -3.0f, 3.0f);
 }

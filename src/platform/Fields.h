@@ -1,11 +1,12 @@
 // The binding of a class's authored fields. Every component class lists its fields once, in
-// one function, and the level loader and the cloner both walk that list:
+// one function, and the level loader and the cloner both walk that list. A field is bound by
+// its own name, written once: the member's name is its name in the level file.
 //
-//   void GameManager::Authored(lh::Fields& f) {
-//     f("player", player);
-//     f("gameStage", gameStage);
-//     f("testPickUpInterval", testPickUpInterval);
-//   }
+//   void GameManager::Authored(lh::Fields& f) { LH_FIELDS(f, player, gameStage, testPickUpInterval); }
+//
+// is f("player", player); f("gameStage", gameStage); f("testPickUpInterval", testPickUpInterval);
+// in that order (the order the loader reads and reports them in). Only a member whose level-file
+// name is another (the engine's private `volume_` is "volume") is bound by hand, f("volume", volume_).
 //
 // Supported: bool, int32, float, string, vec2, vec3, Color (vec4), enums with LH_ENUM_NAMES,
 // sprites, sound clips, templates, handles to scene objects, transforms and components,
@@ -25,6 +26,18 @@
 
 #include "platform/EnumNames.h"
 #include "platform/Ref.h"
+
+// Up to 64 members a call (each LH_FIELDS_SCAN level rescans four times as often).
+#define LH_FIELDS(f, ...) __VA_OPT__(LH_FIELDS_SCAN3(LH_FIELDS_ONE(f, __VA_ARGS__)))
+#define LH_FIELDS_ONE(f, member, ...) \
+  f(#member, member);                 \
+  __VA_OPT__(LH_FIELDS_AGAIN LH_FIELDS_PARENS(f, __VA_ARGS__))
+#define LH_FIELDS_PARENS ()
+#define LH_FIELDS_AGAIN() LH_FIELDS_ONE
+#define LH_FIELDS_SCAN3(...) LH_FIELDS_SCAN2(LH_FIELDS_SCAN2(LH_FIELDS_SCAN2(LH_FIELDS_SCAN2(__VA_ARGS__))))
+#define LH_FIELDS_SCAN2(...) LH_FIELDS_SCAN1(LH_FIELDS_SCAN1(LH_FIELDS_SCAN1(LH_FIELDS_SCAN1(__VA_ARGS__))))
+#define LH_FIELDS_SCAN1(...) LH_FIELDS_SCAN0(LH_FIELDS_SCAN0(LH_FIELDS_SCAN0(LH_FIELDS_SCAN0(__VA_ARGS__))))
+#define LH_FIELDS_SCAN0(...) __VA_ARGS__
 
 namespace lh {
 

@@ -37,10 +37,7 @@ void Collect(SceneObject& object, std::vector<SceneObject*>& out, bool root) {
 
 FocusScope::~FocusScope() { std::erase(LiveScopes(), this); }
 
-void FocusScope::Authored(Fields& f) {
-  f("wrap", wrap);
-  f("back", back);
-}
+void FocusScope::Authored(Fields& f) { LH_FIELDS(f, wrap, back); }
 
 void FocusScope::LiveChanged(bool live) {
   std::erase(LiveScopes(), this);

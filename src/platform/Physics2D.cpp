@@ -184,11 +184,6 @@ Collider2D::~Collider2D() {
 
 void Collider2D::LiveChanged(bool live) { GetWorld().GetPhysics().SetLive(*this, live); }
 
-void Collider2D::Authored(Fields& f) {
-  f("shape", shape);
-  f("size", size);
-  f("radius", radius);
-  f("offset", offset);
-}
+void Collider2D::Authored(Fields& f) { LH_FIELDS(f, shape, size, radius, offset); }
 
 }  // namespace lh

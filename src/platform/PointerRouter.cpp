@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Input.h"
+#include "platform/KeyBindings.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 #include "platform/UiLayout.h"
@@ -105,7 +106,7 @@ bool PointerRouter::Swipe(Gesture& g, const PointerEvent& e, Input& input) {
   bool quick = e.timeMs - g.startMs <= kSwipeMs;
   if (!quick || -moved.y < kSwipeDistance || -moved.y <= std::abs(moved.x)) return false;
   g.swiped = true;
-  input.PressButton("Drop");
+  if (const auto& action = InputBindings::Current().swipeDown) action->Apply(input);
   return true;
 }
 
@@ -136,7 +137,7 @@ bool PointerRouter::HandleTouch(const PointerEvent& e, const UiLayout& layout, I
   Gesture ended = touch_;
   if (Fate fate = End(touch_); fate != Fate::Live) return fate == Fate::Swallowed;
   if (ended.swiped || Swipe(ended, e, input)) {
-    // A swipe down is only the drop.
+    // A swipe down is only the swipe's action.
   } else if (mostFingers_ >= 2) {
     // Unsigned difference: right across a wrap of the backend's clock too.
     bool quick = e.timeMs - ended.startMs <= kTwoFingerTapMs;

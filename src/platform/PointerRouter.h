@@ -7,14 +7,15 @@
 // - Begun on a control (a button or slider that is live, shown and interactable): it works
 //   that control and nothing else. A primary press or a single finger clicks a button when it
 //   is released over the same button, and drags a slider to the pointer. Released anywhere
-//   else it does nothing. It is never a tap or a super jump, wherever it ends.
+//   else it does nothing. It is never a tap of either kind, wherever it ends.
 // - Begun elsewhere: it belongs to the game, even when released over a control. The primary
 //   mouse button or a single finger is a tap (mouse button 0 released); the secondary button,
 //   or two or more fingers lifted at most kTwoFingerTapMs after the first one touched, is a
-//   super jump (mouse button 1 released). Fingers held longer do nothing. A single finger
+//   secondary tap (mouse button 1 released). Fingers held longer do nothing. A single finger
 //   that moves down at least kSwipeDistance (mostly downwards) within kSwipeMs of touching is
-//   a swipe down: the button "Drop" is pressed as it crosses that distance, and the gesture
-//   is then over for the game (its release is no tap, a second finger no super jump).
+//   a swipe down: the game's swipe-down action (InputBindings::swipeDown, KeyBindings.h) is
+//   fed as it crosses that distance, and the gesture is then over for the game (its release
+//   is no tap, a second finger no secondary tap), also when the game binds no action to it.
 // A release whose press the router never saw belongs to no gesture and does nothing.
 #pragma once
 
@@ -86,7 +87,7 @@ class PointerRouter {
   bool HandleMouse(const PointerEvent& e, const UiLayout& layout, Input& input);
   bool HandleTouch(const PointerEvent& e, const UiLayout& layout, Input& input);
   // Whether the touch gesture, its finger now at the event's place, has just become a swipe
-  // down; if so presses "Drop" (once per gesture).
+  // down; if so feeds the game's swipe-down action (once per gesture).
   bool Swipe(Gesture& g, const PointerEvent& e, Input& input);
 
   Gesture mouse_[2];  // by button

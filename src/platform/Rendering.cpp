@@ -9,10 +9,7 @@
 
 namespace lh {
 
-void Camera::Authored(Fields& f) {
-  f("halfHeight", halfHeight);
-  f("background", background);
-}
+void Camera::Authored(Fields& f) { LH_FIELDS(f, halfHeight, background); }
 
 // --- Renderer -----------------------------------------------------------------------------------
 
@@ -31,38 +28,21 @@ void Renderer::SetTextureOffset(std::string_view property, glm::vec2 offset) {
 }
 
 void Renderer::Authored(Fields& f) {
-  f("sortingOrder", sortingOrder);
+  LH_FIELDS(f, sortingOrder);
   f("textureOffset", mainTextureOffset_);
 }
 
 void SpriteDisplay::Authored(Fields& f) {
   Renderer::Authored(f);
-  f("sprite", sprite);
-  f("color", color);
-  f("size", size);
-  f("tiling", tiling);
-  f("flipX", flipX);
+  LH_FIELDS(f, sprite, color, size, tiling, flipX);
 }
 
 // --- ParticleEffect -----------------------------------------------------------------------------
 
 void ParticleEffect::Authored(Fields& f) {
   Renderer::Authored(f);
-  f("playOnAwake", playOnAwake);
-  f("looping", looping);
-  f("duration", duration);
-  f("emissionRate", emissionRate);
-  f("burst", burst);
-  f("lifetime", lifetime);
-  f("speed", speed);
-  f("spreadDegrees", spreadDegrees);
-  f("startSize", startSize);
-  f("endSize", endSize);
-  f("startColor", startColor);
-  f("endColor", endColor);
-  f("gravity", gravity);
-  f("maxParticles", maxParticles);
-  f("sprite", sprite);
+  LH_FIELDS(f, playOnAwake, looping, duration, emissionRate, burst, lifetime, speed, spreadDegrees, startSize, endSize,
+            startColor, endColor, gravity, maxParticles, sprite);
 }
 
 template <class Fn>
@@ -139,10 +119,7 @@ void ParticleEffect::Tick(float dt) {
 
 // --- Animator -----------------------------------------------------------------------------------
 
-void Animator::Authored(Fields& f) {
-  f("parameters", parameters);
-  f("clips", clips);
-}
+void Animator::Authored(Fields& f) { LH_FIELDS(f, parameters, clips); }
 
 bool Animator::HasParameter(std::string_view name) const {
   return std::any_of(parameters.begin(), parameters.end(), [&](auto& p) { return p.name == name; });

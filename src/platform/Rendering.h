@@ -113,10 +113,7 @@ LH_ENUM_NAMES(AnimatorParameterType, {AnimatorParameterType::Trigger, "Trigger"}
 struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Trigger;
-  void Authored(Fields& f) {
-    f("name", name);
-    f("type", type);
-  }
+  void Authored(Fields& f) { LH_FIELDS(f, name, type); }
 };
 
 // A short sequence that a trigger plays on the object: a tween of scale and tint, and
@@ -128,16 +125,7 @@ struct AnimationClip {
   Color tintFrom = colors::kWhite, tintTo = colors::kWhite;
   std::vector<SpriteRef> frames;  // shown in turn over the duration
   bool hold = false;              // keep the last frame's look when it ends
-  void Authored(Fields& f) {
-    f("trigger", trigger);
-    f("duration", duration);
-    f("scaleFrom", scaleFrom);
-    f("scaleTo", scaleTo);
-    f("tintFrom", tintFrom);
-    f("tintTo", tintTo);
-    f("frames", frames);
-    f("hold", hold);
-  }
+  void Authored(Fields& f) { LH_FIELDS(f, trigger, duration, scaleFrom, scaleTo, tintFrom, tintTo, frames, hold); }
 };
 
 class Animator : public Component, public Ticking {

@@ -8,28 +8,11 @@
 
 namespace lh {
 
-void Canvas::Authored(Fields& f) {
-  f("referenceSize", referenceSize);
-  f("sortingOrder", sortingOrder);
-}
+void Canvas::Authored(Fields& f) { LH_FIELDS(f, referenceSize, sortingOrder); }
 
-void UIRect::Authored(Fields& f) {
-  f("anchorMin", anchorMin);
-  f("anchorMax", anchorMax);
-  f("pivot", pivot);
-  f("position", position);
-  f("size", size);
-}
+void UIRect::Authored(Fields& f) { LH_FIELDS(f, anchorMin, anchorMax, pivot, position, size); }
 
-void TextLabel::Authored(Fields& f) {
-  f("text", text);
-  f("fontSize", fontSize);
-  f("color", color);
-  f("align", align);
-  f("bold", bold);
-  f("shadowColor", shadowColor);
-  f("shadowOffset", shadowOffset);
-}
+void TextLabel::Authored(Fields& f) { LH_FIELDS(f, text, fontSize, color, align, bold, shadowColor, shadowOffset); }
 
 std::string RichTextLabel::PlainText() const {
   std::string out;
@@ -55,13 +38,9 @@ std::string RichTextLabel::PlainText() const {
 void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
 
 void Image::Authored(Fields& f) {
-  f("sprite", sprite);
-  f("color", color);
-  f("fillMethod", fillMethod);
+  LH_FIELDS(f, sprite, color, fillMethod);
   f("fillAmount", fillAmount_);
-  f("preserveAspect", preserveAspect);
-  f("sliceCorner", sliceCorner);
-  f("ringWidth", ringWidth);
+  LH_FIELDS(f, preserveAspect, sliceCorner, ringWidth);
   fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
 }
 
@@ -90,14 +69,7 @@ void Slider::Authored(Fields& f) {
   f("maxValue", max_);
   f("wholeNumbers", wholeNumbers_);
   f("value", value_);
-  f("interactable", interactable);
-  f("onValueChanged", onValueChanged);
-  f("trackColor", trackColor);
-  f("fillColor", fillColor);
-  f("handleColor", handleColor);
-  f("trackSprite", trackSprite);
-  f("fillSprite", fillSprite);
-  f("handleSprite", handleSprite);
+  LH_FIELDS(f, interactable, onValueChanged, trackColor, fillColor, handleColor, trackSprite, fillSprite, handleSprite);
   if (max_ < min_) std::swap(min_, max_);
   value_ = Clamp(value_);
 }
@@ -106,7 +78,7 @@ void FadeGroup::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); 
 
 void FadeGroup::Authored(Fields& f) {
   f("alpha", alpha_);
-  f("interactable", interactable);
+  LH_FIELDS(f, interactable);
   alpha_ = std::clamp(alpha_, 0.0f, 1.0f);
 }
 
@@ -135,14 +107,7 @@ void Button::Click() {
 }
 
 void Button::Authored(Fields& f) {
-  f("onClick", onClick);
-  f("interactable", interactable);
-  f("normalColor", normalColor);
-  f("hoverColor", hoverColor);
-  f("pressedColor", pressedColor);
-  f("disabledColor", disabledColor);
-  f("pressedScale", pressedScale);
-  f("clickSound", clickSound);
+  LH_FIELDS(f, onClick, interactable, normalColor, hoverColor, pressedColor, disabledColor, pressedScale, clickSound);
   pressedScale = std::clamp(pressedScale, 0.5f, 1.0f);
 }
 

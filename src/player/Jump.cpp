@@ -24,26 +24,10 @@ void Jump::ResetStatics() {
 }
 
 void Jump::Authored(lh::Fields& f) {
-  f("maxTimeInTheAir", maxTimeInTheAir);
-  f("superJumpCooldown", superJumpCooldown);
-  f("MIN_Y", MIN_Y);
-  f("MAX_Y", MAX_Y);
-  f("scoreReqForAirTimeDecrease", scoreReqForAirTimeDecrease);
-  f("airTimeDecrease", airTimeDecrease);
-  f("minAirTime", minAirTime);
-  f("jumpSound", jumpSound);
-  f("jumpAudioSource", jumpAudioSource);
-  f("jumpSoundPitchVarianceLow", jumpSoundPitchVarianceLow);
-  f("jumpSoundPitchVarianceHigh", jumpSoundPitchVarianceHigh);
-  f("superJumpSound", superJumpSound);
-  f("superJumpAudioSource", superJumpAudioSource);
-  f("superJumpSoundPitchVarianceLow", superJumpSoundPitchVarianceLow);
-  f("superJumpSoundPitchVarianceHigh", superJumpSoundPitchVarianceHigh);
-  f("allowDrop", allowDrop);
-  f("dropSound", dropSound);
-  f("dropAudioSource", dropAudioSource);
-  f("dropSoundPitchVarianceLow", dropSoundPitchVarianceLow);
-  f("dropSoundPitchVarianceHigh", dropSoundPitchVarianceHigh);
+  LH_FIELDS(f, maxTimeInTheAir, superJumpCooldown, MIN_Y, MAX_Y, scoreReqForAirTimeDecrease, airTimeDecrease,
+            minAirTime, jumpSound, jumpAudioSource, jumpSoundPitchVarianceLow, jumpSoundPitchVarianceHigh,
+            superJumpSound, superJumpAudioSource, superJumpSoundPitchVarianceLow, superJumpSoundPitchVarianceHigh,
+            allowDrop, dropSound, dropAudioSource, dropSoundPitchVarianceLow, dropSoundPitchVarianceHigh);
 }
 
 void Jump::OnCreate() {

@@ -17,31 +17,36 @@
 
 class Jump : public lh::Behaviour {
  public:
-  float jumpHeight = 1.1f;       // one step, world units
-  float superJumpHeight = 2.2f;  // the rise of a super jump
-  float maxTimeInTheAir = 3.0f;  // seconds before the character drops a step
-  float airTimer = 0.0f;
-  float superJumpTimer = 0.0f;
+  // --- Authored (the level file's names) ---
+  float maxTimeInTheAir = 3.0f;    // seconds before the character drops a step
   float superJumpCooldown = 0.5f;  // seconds; replaced from the save file at start
-  bool startSuperJumpCooldown = false;
-  float MIN_Y = 0.0f;  // no descent at or below
-  float MAX_Y = 0.0f;  // no jump at or above
-  int32_t scoreReqForAirTimeDecrease = 0;  // the air time shrinks at every multiple of this score
-  float airTimeDecrease = 0.0f;            // each shrink, and each bought cooldown reduction
-  float minAirTime = 0.0f;                 // no shrink at or below
+  float MIN_Y = 0.0f;              // world units: no descent at or below
+  float MAX_Y = 0.0f;              // world units: no jump at or above
+  int32_t scoreReqForAirTimeDecrease = 0;  // points: the air time shrinks at every multiple of this score
+  float airTimeDecrease = 0.0f;            // seconds: each shrink, and each bought cooldown reduction
+  float minAirTime = 0.0f;                 // seconds: no shrink at or below
   lh::SoundRef jumpSound;
   lh::Ref<lh::AudioChannel> jumpAudioSource;
-  float jumpSoundPitchVarianceLow = 1.0f, jumpSoundPitchVarianceHigh = 1.0f;
+  float jumpSoundPitchVarianceLow = 1.0f, jumpSoundPitchVarianceHigh = 1.0f;  // pitch factors
   lh::SoundRef superJumpSound;
   lh::Ref<lh::AudioChannel> superJumpAudioSource;
-  float superJumpSoundPitchVarianceLow = 1.0f, superJumpSoundPitchVarianceHigh = 1.0f;
+  float superJumpSoundPitchVarianceLow = 1.0f, superJumpSoundPitchVarianceHigh = 1.0f;  // pitch factors
   // Off unless the level turns it on: a "Drop" press then takes the character one step down.
   bool allowDrop = false;
   lh::SoundRef dropSound;
   lh::Ref<lh::AudioChannel> dropAudioSource;
-  float dropSoundPitchVarianceLow = 1.0f, dropSoundPitchVarianceHigh = 1.0f;
+  float dropSoundPitchVarianceLow = 1.0f, dropSoundPitchVarianceHigh = 1.0f;  // pitch factors
+
+  // --- Fixed by the game, not by the level file ---
+  float jumpHeight = 1.1f;       // one step, world units
+  float superJumpHeight = 2.2f;  // world units: the rise of a super jump
+
+  // --- Run state ---
+  float airTimer = 0.0f;        // seconds
+  float superJumpTimer = 0.0f;  // seconds
+  bool startSuperJumpCooldown = false;
   lh::Ref<lh::SceneObject> closestE;
-  glm::vec3 currentPosition{0.0f};
+  glm::vec3 currentPosition{0.0f};  // world units
 
   static inline float s_superJunpCooldown = 0.0f;  // the cooldown a run starts with
   static inline float s_maxAirTime = 0.0f;          // maxTimeInTheAir as created

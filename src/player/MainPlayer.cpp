@@ -31,11 +31,7 @@ void MainPlayer::ResetStatics() {
 
 void MainPlayer::Authored(lh::Fields& f) {
   InteractiveBody::Authored(f);
-  f("numStartingLives", numStartingLives);
-  f("infiniteLives", infiniteLives);
-  f("respawnDelay", respawnDelay);
-  f("invincibilityGO", invincibilityGO);
-  f("playerFX", playerFX);
+  LH_FIELDS(f, numStartingLives, infiniteLives, respawnDelay, invincibilityGO, playerFX);
 }
 
 void MainPlayer::OnCreate() {

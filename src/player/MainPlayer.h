@@ -21,23 +21,28 @@ class MainPlayer : public InteractiveBody, public IShopCustomer {
  public:
   static constexpr int MAX_LIVES = 4;
 
-  int32_t numLives = 3;
-  int32_t numStartingLives = 3;
-  int32_t currentScore = 0;  // the run's score as read in the last frame step
-  bool infiniteLives = true;  // a death does not cost a life
-  float respawnDelay = 2.0f;  // seconds between the end of the death and the respawn
-  glm::vec3 respawnPos{0.0f};
+  // --- Authored (the level file's names; InteractiveBody's come first) ---
+  int32_t numStartingLives = 3;                       // lives
+  bool infiniteLives = true;                          // a death does not cost a life
+  float respawnDelay = 2.0f;                          // seconds between the end of the death and the respawn
+  lh::Ref<lh::SceneObject> invincibilityGO;           // shown while invincible
+  std::vector<lh::Ref<lh::ParticleEffect>> playerFX;  // run while the player is alive
+
+  // --- Set by code, not by the level file ---
   std::vector<lh::Template> shotTypePrefabs;  // by ShotType; entry 0 unused
-  ShotType currentShotType = ShotType::REGULAR;
   std::vector<lh::Ref<lh::SceneObject>> extraParts;
   std::vector<lh::Ref<lh::SceneObject>> cannonEmitters;
   lh::SoundRef threeShotSound, laserShotSound, cannonShotSound, scatterShotSound;
-  lh::Ref<lh::SceneObject> invincibilityGO;
-  std::vector<lh::Ref<lh::ParticleEffect>> playerFX;  // run while the player is alive
   bool testCannons = false;
   lh::Template testCannonPrefab;
+
+  // --- Run state ---
+  int32_t numLives = 3;
+  int32_t currentScore = 0;    // points: the run's score as read in the last frame step
+  glm::vec3 respawnPos{0.0f};  // world units
+  ShotType currentShotType = ShotType::REGULAR;
   lh::Ref<PlayerMovement> movement;
-  int32_t maxHitPoints = 100;
+  int32_t maxHitPoints = 100;  // hit points; the authored hitPoints at creation, raised by upgrades
   bool hasPickUpAnimParameter = false;
   bool outOfLives = false;
 

@@ -4,8 +4,7 @@
 
 void PlayerMovement::Authored(lh::Fields& f) {
   Movement::Authored(f);
-  f("MIN_Y", MIN_Y);
-  f("MAX_Y", MAX_Y);
+  LH_FIELDS(f, MIN_Y, MAX_Y);
 }
 
 void PlayerMovement::UpdatePosition() {

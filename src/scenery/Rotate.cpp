@@ -3,6 +3,6 @@
 #include "platform/Transform.h"
 #include "platform/World.h"
 
-void Rotate::Authored(lh::Fields& f) { f("rotateSpeed", rotateSpeed); }
+void Rotate::Authored(lh::Fields& f) { LH_FIELDS(f, rotateSpeed); }
 
 void Rotate::OnFrame() { GetTransform().RotateZ(rotateSpeed * GetWorld().GetTime().Delta(), lh::Space::Self); }

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kMainTexture = "_MainTex";
 }
 
-void ScrollOffsets::Authored(lh::Fields& f) { f("scrollSpeed", scrollSpeed); }
+void ScrollOffsets::Authored(lh::Fields& f) { LH_FIELDS(f, scrollSpeed); }
 
 void ScrollOffsets::OnStart() {
   rend = GetComponent<lh::Renderer>();

@@ -6,10 +6,7 @@
 #include "platform/World.h"
 #include "scenery/Repeat.h"
 
-void ScrollQuad::Authored(lh::Fields& f) {
-  f("scrollSpeed", scrollSpeed);
-  f("tileSizeX", tileSizeX);
-}
+void ScrollQuad::Authored(lh::Fields& f) { LH_FIELDS(f, scrollSpeed, tileSizeX); }
 
 void ScrollQuad::OnStart() {
   startPosition = GetTransform().Position();

@@ -5,7 +5,7 @@
 #include "platform/Transform.h"
 #include "platform/World.h"
 
-void ShipMovement::Authored(lh::Fields& f) { f("shipSpeed", shipSpeed); }
+void ShipMovement::Authored(lh::Fields& f) { LH_FIELDS(f, shipSpeed); }
 
 void ShipMovement::OnFrame() {
   constexpr float kLowest = WorldSettingsStuct::LEVEL1HEIGHT;

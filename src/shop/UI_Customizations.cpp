@@ -10,15 +10,8 @@
 #include "player/MainPlayer.h"
 
 void UI_Customizations::Authored(lh::Fields& f) {
-  f("customizeButtons", customizeButtons);
-  f("feedbackSource", feedbackSource);
-  f("boughtSound", boughtSound);
-  f("refusedSound", refusedSound);
-  f("affordableColor", affordableColor);
-  f("unaffordableColor", unaffordableColor);
-  f("refusedColor", refusedColor);
-  f("equippedColor", equippedColor);
-  f("wornCardColor", wornCardColor);
+  LH_FIELDS(f, customizeButtons, feedbackSource, boughtSound, refusedSound, affordableColor, unaffordableColor,
+            refusedColor, equippedColor, wornCardColor);
 }
 
 IShopCustomer* UI_Customizations::ShopCustomer() const {

@@ -33,14 +33,10 @@ class UI_Customizations : public lh::Behaviour {
   static inline std::string equipped = "Equipped";
   static inline std::string blank = "";
 
-  lh::Ref<lh::Transform> container;              // child "container", found at creation
-  lh::Ref<lh::Transform> customizeItemTemplate;  // child "shopItemTemplate" of the container
-  std::vector<lh::Ref<lh::Transform>> customizeButtons;  // authored: the ten buttons by position
-  // The buyer (the main player), bound at creation, or at the first showing when the game
-  // manager comes later in the level. A handle: a destroyed player leaves no buyer.
-  lh::Ref<lh::Component> shopCustomer;
+  // --- Authored (the level file's names): the buttons ---
+  std::vector<lh::Ref<lh::Transform>> customizeButtons;  // the ten buttons by position
 
-  // --- The looks of the buttons (authored) ---
+  // --- Authored: the looks of the buttons ---
   // A button's own image is its card, tinted wornCardColor while its skin is worn. Besides
   // "costText" a button may have "coin" (by the price, until bought) and "owned" (on a bought
   // skin that is not worn).
@@ -52,6 +48,13 @@ class UI_Customizations : public lh::Behaviour {
   lh::Color refusedColor = shop_feedback::kRefused;
   lh::Color equippedColor = shop_feedback::kGood;
   lh::Color wornCardColor{0.173f, 0.49f, 0.306f, 1.0f};  // #2C7D4E
+
+  // --- Run state ---
+  lh::Ref<lh::Transform> container;              // child "container", found at creation
+  lh::Ref<lh::Transform> customizeItemTemplate;  // child "shopItemTemplate" of the container
+  // The buyer (the main player), bound at creation, or at the first showing when the game
+  // manager comes later in the level. A handle: a destroyed player leaves no buyer.
+  lh::Ref<lh::Component> shopCustomer;
 
   // Whether the statics hold the real state yet (the screen has been shown once).
   static bool StaticsLoaded() { return templatesBought.size() >= kSkinCount; }

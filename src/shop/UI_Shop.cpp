@@ -69,13 +69,8 @@ Held LiveHeld(int32_t row) {
 }  // namespace
 
 void UI_Shop::Authored(lh::Fields& f) {
-  f("shopButtons", shopButtons);
-  f("feedbackSource", feedbackSource);
-  f("boughtSound", boughtSound);
-  f("refusedSound", refusedSound);
-  f("affordableColor", affordableColor);
-  f("unaffordableColor", unaffordableColor);
-  f("refusedColor", refusedColor);
+  LH_FIELDS(f, shopButtons, feedbackSource, boughtSound, refusedSound, affordableColor, unaffordableColor,
+            refusedColor);
 }
 
 IShopCustomer* UI_Shop::ShopCustomer() const { return dynamic_cast<IShopCustomer*>(shopCustomer.Get()); }

@@ -27,13 +27,10 @@ class UI_Shop : public lh::Behaviour {
   static constexpr std::string_view kRowNames[4] = {"Extra Health", "Extra Money", "Invincibility++",
                                                      "SJumpCooldown--"};
 
-  lh::Ref<lh::Transform> container;         // child "container", found at creation
-  lh::Ref<lh::Transform> shopItemTemplate;  // child "shopItemTemplate" of the container
-  std::vector<lh::Ref<lh::Transform>> shopButtons;  // authored: the rows, in the order above
-  // The buyer (the main player), bound by Show. A handle: a destroyed player leaves no buyer.
-  lh::Ref<lh::Component> shopCustomer;
+  // --- Authored (the level file's names): the rows ---
+  std::vector<lh::Ref<lh::Transform>> shopButtons;  // the rows, in the order above
 
-  // --- The looks of the rows (authored) ---
+  // --- Authored: the looks of the rows ---
   // Besides the children the rows need, a row may have "coin" (the picture by the price),
   // "boughtOut" (shown in place of the price once the family has all four tiers) and "nextTier",
   // a label the shop keeps saying what a press gives ("+20 max HP: 100 → 120"), or that the
@@ -45,6 +42,12 @@ class UI_Shop : public lh::Behaviour {
   lh::Color affordableColor = shop_feedback::kAffordable;
   lh::Color unaffordableColor = shop_feedback::kUnaffordable;
   lh::Color refusedColor = shop_feedback::kRefused;
+
+  // --- Run state ---
+  lh::Ref<lh::Transform> container;         // child "container", found at creation
+  lh::Ref<lh::Transform> shopItemTemplate;  // child "shopItemTemplate" of the container
+  // The buyer (the main player), bound by Show. A handle: a destroyed player leaves no buyer.
+  lh::Ref<lh::Component> shopCustomer;
 
   // What a row sells next: the tier bought, the mark it turns green and what the row shows after.
   struct Offer {

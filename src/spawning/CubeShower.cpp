@@ -14,19 +14,9 @@ void CubeShower::ResetStatics() {
 }
 
 void CubeShower::Authored(lh::Fields& f) {
-  f("obstaclePrefab", obstaclePrefab);
-  f("parentObject", parentObject);
-  f("amountOfCubesToFall", amountOfCubesToFall);
-  f("spawnDelay", spawnDelay);
-  f("spawnFrequency", spawnFrequency);
-  f("speedMultiplier", speedMultiplier);
-  f("distanceBetweenEnemies", distanceBetweenEnemies);
-  f("enemyScaleFactor", enemyScaleFactor);
-  f("locationToTriggerReset", locationToTriggerReset);
-  f("numEnemies", numEnemies);
-  f("spawnPoints", spawnPoints);
-  f("randomizeSpawnPoint", randomizeSpawnPoint);
-  f("spawnableStates", spawnableStates);
+  LH_FIELDS(f, obstaclePrefab, parentObject, amountOfCubesToFall, spawnDelay, spawnFrequency, speedMultiplier,
+            distanceBetweenEnemies, enemyScaleFactor, locationToTriggerReset, numEnemies, spawnPoints,
+            randomizeSpawnPoint, spawnableStates);
 }
 
 bool CubeShower::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }

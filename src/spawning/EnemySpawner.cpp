@@ -15,22 +15,9 @@ void EnemySpawner::ResetStatics() {
 }
 
 void EnemySpawner::Authored(lh::Fields& f) {
-  f("defaultObstaclePrefab", defaultObstaclePrefab);
-  f("moneyObstaclePrefab", moneyObstaclePrefab);
-  f("healthObstaclePrefab", healthObstaclePrefab);
-  f("invincibilityObstaclePrefab", invincibilityObstaclePrefab);
-  f("bossObstaclePrefab", bossObstaclePrefab);
-  f("spawnDelay", spawnDelay);
-  f("spawnFrequency", spawnFrequency);
-  f("scoreReqForUpdates", scoreReqForUpdates);
-  f("maxSpeedCap", maxSpeedCap);
-  f("distanceBetweenEnemies", distanceBetweenEnemies);
-  f("distanceSubtract", distanceSubtract);
-  f("minDistance", minDistance);
-  f("numEnemies", numEnemies);
-  f("spawnPoints", spawnPoints);
-  f("randomizeSpawnPoint", randomizeSpawnPoint);
-  f("spawnableStates", spawnableStates);
+  LH_FIELDS(f, defaultObstaclePrefab, moneyObstaclePrefab, healthObstaclePrefab, invincibilityObstaclePrefab,
+            bossObstaclePrefab, spawnDelay, spawnFrequency, scoreReqForUpdates, maxSpeedCap, distanceBetweenEnemies,
+            distanceSubtract, minDistance, numEnemies, spawnPoints, randomizeSpawnPoint, spawnableStates);
 }
 
 void EnemySpawner::OnStart() {

@@ -14,25 +14,30 @@
 
 class EnemySpawner : public lh::Behaviour {
  public:
+  // --- Authored (the level file's names) ---
+  // The templates cloned: the common enemy and the kinds that drop money, health,
+  // invincibility, and the boss.
   lh::Template defaultObstaclePrefab, moneyObstaclePrefab, healthObstaclePrefab, invincibilityObstaclePrefab,
       bossObstaclePrefab;
-  float spawnDelay = 0.0f;  // authored, not consulted
+  float spawnDelay = 0.0f;               // seconds; authored, not consulted
+  float spawnFrequency = 2.0f;           // seconds between first pairs (one less at each difficulty step)
+  int32_t scoreReqForUpdates = 0;        // points: a difficulty step at every multiple of this score
+  float maxSpeedCap = 0.0f;              // world units per second: the highest speed bonus
+  float distanceBetweenEnemies = 30.0f;  // world units: x offset of the second pair
+  float distanceSubtract = 1.0f;         // world units taken off that offset at each difficulty step
+  float minDistance = 1.0f;              // world units: the offset's floor
+  int32_t numEnemies = 1;                // enemies: limit of enemyCount; -1 for none but the fixed one
+  std::vector<lh::Ref<lh::Transform>> spawnPoints;
+  bool randomizeSpawnPoint = true;
+  std::vector<GameStages> spawnableStates;
+
+  // --- Run state ---
   float currDelayTime = 0.0f;
   float currSecondSpawnDelayTime = 0.0f;  // seconds since the last second pair
   bool delayComplete = false;
-  float spawnFrequency = 2.0f;     // seconds between first pairs
-  int32_t scoreReqForUpdates = 0;  // a difficulty step at every multiple of this score
-  float currentTime = 0.0f;        // seconds since the last first-pair attempt
-  float speedMultiplier = 0.0f;    // speed bonus of each new enemy
-  float maxSpeedCap = 0.0f;
-  float distanceBetweenEnemies = 30.0f;  // x offset of the second pair
-  float distanceSubtract = 1.0f;
-  float minDistance = 1.0f;
-  int32_t numEnemies = 1;  // limit of enemyCount; -1 for none but the fixed one
-  std::vector<lh::Ref<lh::Transform>> spawnPoints;
-  bool randomizeSpawnPoint = true;
+  float currentTime = 0.0f;      // seconds since the last first-pair attempt
+  float speedMultiplier = 0.0f;  // world units per second: speed bonus of each new enemy
   int32_t currentSpawnPoint = 0;
-  std::vector<GameStages> spawnableStates;
   int32_t enemyCount = 0;
   static inline lh::Ref<lh::SceneObject> enemy1, enemy2;  // the first pair
   static inline lh::Ref<lh::SceneObject> enemy3, enemy4;  // the second pair

@@ -7,11 +7,7 @@
 #include "spawning/LaneKeeper.h"
 
 void EnemySpawnerOnTrigger::Authored(lh::Fields& f) {
-  f("obstaclePrefab", obstaclePrefab);
-  f("attachToParent", attachToParent);
-  f("spawnPointTag", spawnPointTag);
-  f("spawnableStates", spawnableStates);
-  f("paced", paced);
+  LH_FIELDS(f, obstaclePrefab, attachToParent, spawnPointTag, spawnableStates, paced);
 }
 
 bool EnemySpawnerOnTrigger::CanSpawnDuringStage() const { return GameManager::StageIsOneOf(spawnableStates); }

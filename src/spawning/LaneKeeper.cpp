@@ -57,13 +57,7 @@ float StraightSpeed(const lh::Template& t) {
 }  // namespace
 
 void LaneKeeper::Authored(lh::Fields& f) {
-  f("reachPad", reachPad);
-  f("timePad", timePad);
-  f("horizon", horizon);
-  f("startPerMinute", startPerMinute);
-  f("topPerMinute", topPerMinute);
-  f("risePerPoint", risePerPoint);
-  f("burst", burst);
+  LH_FIELDS(f, reachPad, timePad, horizon, startPerMinute, topPerMinute, risePerPoint, burst);
 }
 
 void LaneKeeper::OnStart() { tokens_ = burst; }
@@ -197,14 +191,7 @@ bool LaneKeeper::RequestPass(const LaneGuard& guard, bool paced) {
 
 // --- LaneGuard ---
 
-void LaneGuard::Authored(lh::Fields& f) {
-  f("commitAhead", commitAhead);
-  f("paced", paced);
-  f("trail", trail);
-  f("lifeTime", lifeTime);
-  f("leaveX", leaveX);
-  f("removeAtRunEnd", removeAtRunEnd);
-}
+void LaneGuard::Authored(lh::Fields& f) { LH_FIELDS(f, commitAhead, paced, trail, lifeTime, leaveX, removeAtRunEnd); }
 
 void LaneGuard::AddSpans(const lanes::Column& c, float horizon, std::vector<lanes::Span>& out) const {
   for (const lanes::Mover& m : movers_) lanes::AddSpans(c, m, horizon, out);

@@ -3,12 +3,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 
-void PageTabs::Authored(lh::Fields& f) {
-  f("pages", pages);
-  f("tabs", tabs);
-  f("tabColor", tabColor);
-  f("openTabColor", openTabColor);
-}
+void PageTabs::Authored(lh::Fields& f) { LH_FIELDS(f, pages, tabs, tabColor, openTabColor); }
 
 void PageTabs::OnCreate() { Show(0); }
 

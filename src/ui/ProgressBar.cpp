@@ -57,18 +57,8 @@ int64_t AddOnesUntil(float& x, int64_t n, float target) {
 }  // namespace
 
 void ProgressBar::Authored(lh::Fields& f) {
-  f("maxinum", maxinum);
-  f("minimum", minimum);
-  f("current", current);
-  f("nextMaxPercent", nextMaxPercent);
-  f("player", player);
-  f("mask", mask);
-  f("fill", fill);
-  f("color", color);
-  f("barLevelUpSound", barLevelUpSound);
-  f("barAudioSource", barAudioSource);
-  f("rankText", rankText);
-  f("filler", filler);
+  LH_FIELDS(f, maxinum, minimum, current, nextMaxPercent, player, mask, fill, color, barLevelUpSound, barAudioSource,
+            rankText, filler);
 }
 
 void ProgressBar::OnStart() {

@@ -4,7 +4,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
-void SliderBehaviour::Authored(lh::Fields& f) { f("fillSpeed", fillSpeed); }
+void SliderBehaviour::Authored(lh::Fields& f) { LH_FIELDS(f, fillSpeed); }
 
 void SliderBehaviour::FindParticles(bool report) {
   lh::SceneObject* holder = GetWorld().Find("ProgressBarParticles");

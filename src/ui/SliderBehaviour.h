@@ -9,7 +9,7 @@
 class SliderBehaviour : public lh::Behaviour {
  public:
   // Added to the value each frame together with the frame time step (a sum, not a product).
-  float fillSpeed = 0.5f;
+  float fillSpeed = 0.5f;  // slider value added each frame (with the frame's seconds)
 
   // Creation hook: finds the slider on this object and the particles of "ProgressBarParticles".
   void OnCreate() override;

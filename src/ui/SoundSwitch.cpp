@@ -2,13 +2,7 @@
 
 #include "ui/UIManager.h"
 
-void SoundSwitch::Authored(lh::Fields& f) {
-  f("onFace", onFace);
-  f("offFace", offFace);
-  f("onColor", onColor);
-  f("offColor", offColor);
-  f("idleColor", idleColor);
-}
+void SoundSwitch::Authored(lh::Fields& f) { LH_FIELDS(f, onFace, offFace, onColor, offColor, idleColor); }
 
 void SoundSwitch::Show() {
   bool on = UIManager::soundOnOff;

@@ -6,13 +6,7 @@
 #include "player/Jump.h"
 #include "player/MainPlayer.h"
 
-void SuperJumpButton::Authored(lh::Fields& f) {
-  f("jump", jump);
-  f("cooldownFill", cooldownFill);
-  f("cooldownTrack", cooldownTrack);
-  f("dimGroup", dimGroup);
-  f("dimAlpha", dimAlpha);
-}
+void SuperJumpButton::Authored(lh::Fields& f) { LH_FIELDS(f, jump, cooldownFill, cooldownTrack, dimGroup, dimAlpha); }
 
 float SuperJumpButton::CooldownLeft(const Jump& j) {
   if (!j.startSuperJumpCooldown || j.superJumpCooldown <= 0.0f) return 0.0f;

@@ -10,6 +10,11 @@
 // settings screen exists, and otherwise fades without being tracked. The end screen takes input
 // only once it has faded in: a tap meant for the run that just ended never presses Play again
 // before the player has seen the results.
+//
+// The manager is the one class the level files and the other classes know; its work is done by
+// four parts, each in its own file: the screens and fades (ScreenFlow.h), the pause
+// (PauseControl.h), the HUD read-out (HudReadout.h) and the save notice (SaveNotice.h). Its
+// operations forward to them; the parts read the manager's authored fields.
 #pragma once
 
 #include <cstdint>
@@ -19,28 +24,32 @@
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/Ui.h"
-
-class GameManager;
-class MainPlayer;
+#include "ui/HudReadout.h"
+#include "ui/PauseControl.h"
+#include "ui/SaveNotice.h"
+#include "ui/ScreenFlow.h"
 
 class UIManager : public lh::Behaviour {
  public:
+  // --- Authored: the screens (ScreenFlow) ---
   lh::Ref<lh::SceneObject> mainMenu, controlsMenu, shopMenu, endMenu, gameHUD, instructionsMenu, customizationMenu,
-      backGround,  // backGround: the backdrop behind the shop
-      pauseMenu,   // shown over a paused run
-      saveNotice;  // on the main menu: shown while progress cannot be saved
-  lh::Ref<lh::Slider> volumeSlider;
+      backGround,                    // backGround: the backdrop behind the shop
+      pauseMenu,                     // shown over a paused run (PauseControl)
+      saveNotice;                    // on the main menu: shown while progress cannot be saved (SaveNotice)
+  lh::Ref<lh::Slider> volumeSlider;  // the shared volume, 0 to 1
+  // --- Authored: the HUD's read-out (HudReadout) ---
   std::vector<lh::Ref<lh::SceneObject>> livesImages;  // one icon per life, in order
   lh::Ref<lh::TextLabel> timeText, scoreText, healthText, levelText, cashText;
   lh::Ref<lh::RichTextLabel> shopCashText, customizationCashText, highScoreText, InvincibilityPlaceholderText,
       InvincibilityText;
   lh::Ref<lh::TextLabel> offButton, onButton;  // captions of the sound switches
-  lh::Ref<lh::TextLabel> resultText, finalScoreText, playAgainText;  // the end screen's lines
+  // --- Authored: the end screen's lines and messages (ScreenFlow) ---
+  lh::Ref<lh::TextLabel> resultText, finalScoreText, playAgainText;
   std::string victoryMessage = "Congratulations. You won!";
   std::string failMessage = "Sorry. You lost!";
   std::string finalScoreMessage = "Your final score is: ";
   std::string playAgainMessage = "Would you like to play again?";
-  // Beyond the labels above, each optional:
+  // --- Authored: beyond the labels above, each optional ---
   // - the hit points as a bar (a filled image, full at the maximum) and the maximum ("/ 120"),
   //   so a bought upgrade shows;
   // - the lives' icons switched off as a whole where a run ends at the first 0 hit points
@@ -54,14 +63,16 @@ class UIManager : public lh::Behaviour {
   bool showLives = true;
   lh::Ref<lh::TextLabel> getReadyText;
   std::string getReadyMessage = "Get ready!";
-  float getReadySeconds = 1.5f;
+  float getReadySeconds = 1.5f;  // seconds from a run's start
   lh::Ref<lh::TextLabel> newBestText, runCashText;
   std::string newBestMessage = "New best!";
   std::string runCashMessage = "Cash earned: $";
-  float hudFadeTimeScale = 1.0f;      // alpha per second
+  // --- Authored: fade speeds (ScreenFlow) ---
+  float hudFadeTimeScale = 1.0f;       // alpha per second
   float mainMenuFadeTimeScale = 1.5f;  // alpha per second
   float endMenuFadeTimeScale = 1.5f;   // alpha per second
 
+  // --- Class-wide run state, read by other classes ---
   static inline lh::Ref<lh::Slider> volume;  // the registered manager's volume slider
   static inline bool soundOnOff = true;       // sound effects on
   static inline float timer = 0.0f;           // seconds the current invincibility period has run
@@ -80,49 +91,49 @@ class UIManager : public lh::Behaviour {
 
   // --- Operations for the menus' controls ---
   // Play: a run from nothing (waiting on the menu earns no points), menus away, HUD fading in.
-  void HandleStartGame();
+  void HandleStartGame() { screens_.HandleStartGame(); }
   // The settings screen over the main menu (saves).
-  void ShowControlSettings();
-  void ShowInstructions();
-  void ShowCustomization();
+  void ShowControlSettings() { screens_.ShowControlSettings(); }
+  void ShowInstructions() { screens_.ShowInstructions(); }
+  void ShowCustomization() { screens_.ShowCustomization(); }
   // Back to the main menu from the settings, instructions or skins screen (closing the
   // settings saves).
-  void ShowMainMenu();
+  void ShowMainMenu() { screens_.ShowMainMenu(); }
   // Opens the shop over its backdrop (saves first), only from a level with a main menu; false
   // closes it.
-  void ShowShopMenu(bool value);
+  void ShowShopMenu(bool value) { screens_.ShowShopMenu(value); }
   // The run is over: the end screen with the message that matches `victory` and the score.
-  void ShowGameOVer(bool victory);
+  void ShowGameOVer(bool victory) { screens_.ShowGameOver(victory); }
   // The end screen's play-again: hides it, fades the HUD in and restarts the run.
-  void RestartGame();
+  void RestartGame() { screens_.RestartGame(); }
   // From a run (over or not) back to the main menu: the run is reset as a restart resets it,
   // with one save, and the menu music plays. Play then starts a fresh run. When the game
   // manager names a menu level (GameManager::menuLevel), that level's main menu follows at
   // the end of the frame.
-  void ShowMainMenuFromRun();
+  void ShowMainMenuFromRun() { screens_.ShowMainMenuFromRun(); }
   // Leaves this level for the level file `level` (under the assets directory) at the end of
   // the frame, progress saved, and starts a run there at once.
-  void PlayLevel(std::string level);
+  void PlayLevel(std::string level) { screens_.PlayLevel(std::move(level)); }
   // What PlayLevel asks of the level it goes to (World::Arrival).
   static constexpr const char* kPlayOnArrival = "play";
   // Ends the program (after saving the player).
   void QuitGame();
   // Freezes a run in play (the player alive) under the pause screen; anything else is left
   // as it is.
-  void PauseGame();
+  void PauseGame() { pause_.PauseGame(); }
   // Goes on with the paused run from where it stood (closing the settings if they are open,
   // which saves).
-  void ResumeGame();
+  void ResumeGame() { pause_.ResumeGame(); }
   // The pause screen's Settings: the settings screen over the paused run (saves).
-  void ShowPauseSettings();
+  void ShowPauseSettings() { pause_.ShowPauseSettings(); }
   // The settings screen's Back: to the pause screen when it was opened from a pause (saves),
   // otherwise ShowMainMenu().
-  void CloseControlSettings();
+  void CloseControlSettings() { pause_.CloseControlSettings(); }
   void SetSoundOn() { soundOnOff = true; }
   void SetSoundOff() { soundOnOff = false; }
-  void SetBackgroundOff();
+  void SetBackgroundOff() { screens_.SetBackgroundOff(); }
   // The run time as the HUD shows it: at least three digits ("007", "042", "123", "1234").
-  static std::string FormatTimeToString(int time);
+  static std::string FormatTimeToString(int time) { return HudReadout::FormatTime(time); }
 
   void Authored(lh::Fields& f) override;
   // Registers the first manager, whose slider becomes the shared volume.
@@ -140,41 +151,18 @@ class UIManager : public lh::Behaviour {
   static void ResetStatics();
 
  private:
-  void ShowMenusOnStart();
-  // Opening and closing the settings both save.
-  void ShowControlsMenu(bool show);
-  void ShowInstructionsMenu(bool show);
-  void ShowCustomizationsMenu(bool show);
-  void ShowMainMenu(bool show, bool immediate);
-  void ShowEndMenu(bool show, bool immediate, bool victory);
-  void ShowGameHUD(bool show, bool immediate);
-  // Shows or hides a screen with a fade group: without a group, or when immediate, at once;
-  // otherwise a fade that stops the one in `running`.
-  // With `inputOnceShown`, the group takes no input until it has faded in.
-  void ShowFaded(lh::SceneObject& screen, lh::RoutineHandle& running, bool show, bool immediate, float timeScale,
-                 bool inputOnceShown = false);
-  // Changes the group's alpha by timeScale per second, a step each frame beginning in this one,
-  // then sets it to exactly 1 or 0; a hidden screen is switched off at the end.
-  lh::Routine Fade(lh::Ref<lh::SceneObject> screen, lh::Ref<lh::FadeGroup> group, bool show, float timeScale,
-                   bool immediate, bool inputOnceShown);
-  void LoadUI();
-  void UpdateHUD();
-  void UpdateSoundCaptions();
-  // What the HUD shows beyond its labels: the bar, the maximum, the lives' panel, "Get ready!".
-  void UpdateHudExtras(const MainPlayer* player, const GameManager* gm);
-  // The best score and the cash as a run starts, for the end screen.
-  void StartRunTally();
-  bool Paused() const;
-  void ShowPauseMenu(bool show);
-  // The save notice follows the save file's state (read-only once another copy runs, the data
-  // directory cannot be locked or the file cannot be read), checked whenever the main menu
-  // comes; it names the lock's reason.
-  void UpdateSaveNotice();
+  friend class ScreenFlow;
+  friend class PauseControl;
+  friend class HudReadout;
+  friend class SaveNotice;
 
-  std::string savedNotice_;        // the save notice's text as the level has it
-  lh::RoutineHandle hudFade_;      // the HUD's fade while it runs
-  lh::RoutineHandle endMenuFade_;  // the end screen's fade while it runs
-  int32_t runStartHighscore_ = 0, runStartCash_ = 0;
+  void LoadUI();
+
+  // --- Run state: the parts ---
+  ScreenFlow screens_{*this};
+  PauseControl pause_{*this};
+  HudReadout hud_{*this};
+  SaveNotice notice_{*this};
 
   static inline lh::Ref<UIManager> instance;
 };

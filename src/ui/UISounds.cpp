@@ -3,10 +3,7 @@
 #include "platform/Ui.h"
 #include "ui/UIManager.h"
 
-void UISounds::Authored(lh::Fields& f) {
-  f("clickSound", clickSound);
-  f("audioSource", audioSource);
-}
+void UISounds::Authored(lh::Fields& f) { LH_FIELDS(f, clickSound, audioSource); }
 
 void UISounds::OnCreate() {
   // A handle, not a pointer: a listener left behind by a world that has gone does nothing.

@@ -14,9 +14,9 @@ using lh::app::AssetPlaces;
 using lh::app::FindAssetRoot;
 namespace fs = std::filesystem;
 
-class AssetLookupTest : public ::testing::Test {
+class AppAssetLookupTest : public ::testing::Test {
  protected:
-  AssetLookupTest() : scratch("asset-lookup") {
+  AppAssetLookupTest() : scratch("asset-lookup") {
     for (const char* dir : {"empty", "installed", "source", "odd/level.json"}) fs::create_directories(scratch / dir);
     WriteFile(scratch / "installed/level.json", "{}");
     WriteFile(scratch / "source/level.json", "{}");
@@ -25,18 +25,18 @@ class AssetLookupTest : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(AssetLookupTest, TakesTheFirstPlaceThatHoldsTheLevel) {
+TEST_F(AppAssetLookupTest, TakesTheFirstPlaceThatHoldsTheLevel) {
   EXPECT_EQ(FindAssetRoot("", {At("installed"), At("source")}).root, At("installed"));
   // Missing, empty, and a level.json that is no file: all passed over.
   EXPECT_EQ(FindAssetRoot("", {At("missing"), At("empty"), At("odd"), At("source")}).root, At("source"));
 }
 
-TEST_F(AssetLookupTest, TheAssetsOptionWinsAsGiven) {
+TEST_F(AppAssetLookupTest, TheAssetsOptionWinsAsGiven) {
   // Even without a level: --level may name one elsewhere, and the loader says if it is missing.
   EXPECT_EQ(FindAssetRoot(At("empty"), {At("installed")}).root, At("empty"));
 }
 
-TEST_F(AssetLookupTest, WhenNothingHoldsTheLevelOneLineNamesEveryPlaceTried) {
+TEST_F(AppAssetLookupTest, WhenNothingHoldsTheLevelOneLineNamesEveryPlaceTried) {
   lh::app::AssetLookup none = FindAssetRoot("", {At("missing"), At("empty")});
   EXPECT_FALSE(none);
   EXPECT_EQ(none.error, "Cannot find the game's assets (a directory with level.json); tried " + At("missing") + ", " +
@@ -44,7 +44,7 @@ TEST_F(AssetLookupTest, WhenNothingHoldsTheLevelOneLineNamesEveryPlaceTried) {
   EXPECT_EQ(none.error.find('\n'), std::string::npos);
 }
 
-TEST(AssetPlaces, AreBesideTheProgramThenTheSourceTree) {
+TEST(AppAssetPlaces, AreBesideTheProgramThenTheSourceTree) {
   // This test program is build/tests/lanehop_tests: an installed game is P/games/lanehop.
   std::vector<std::string> places = AssetPlaces();
   ASSERT_EQ(places.size(), 2u);

@@ -22,9 +22,9 @@ using lh::app::BotSettings;
 
 constexpr float kLow = -1.03f, kMiddle = 0.07f;
 
-class GoodBot : public GameTest {
+class AppGoodBot : public GameTest {
  protected:
-  GoodBot() {
+  AppGoodBot() {
     lh::SceneObject& p = world.Create("Player");
     p.SetActive(false);
     p.SetTag("Player");
@@ -77,7 +77,7 @@ class GoodBot : public GameTest {
   MainPlayer* player = nullptr;
 };
 
-TEST_F(GoodBot, LeavesTheLaneOfAnEnemyComingDownIt) {
+TEST_F(AppGoodBot, LeavesTheLaneOfAnEnemyComingDownIt) {
   Send("Enemy(Clone)", 9.0f, kLow, 25);
   Autoplay bot(1);
   Play(&bot, 2.5f);
@@ -85,13 +85,13 @@ TEST_F(GoodBot, LeavesTheLaneOfAnEnemyComingDownIt) {
   EXPECT_EQ(bot.Counts().hops + bot.Counts().supers, 1) << "one move is enough, and no more is made";
 }
 
-TEST_F(GoodBot, WithoutTheBotTheSameEnemyHits) {
+TEST_F(AppGoodBot, WithoutTheBotTheSameEnemyHits) {
   Send("Enemy(Clone)", 9.0f, kLow, 25);
   Play(nullptr, 2.5f);
   EXPECT_LT(player->HitPoints(), 100);
 }
 
-TEST_F(GoodBot, TakesMoneyInTheNextLaneWhenNothingThreatens) {
+TEST_F(AppGoodBot, TakesMoneyInTheNextLaneWhenNothingThreatens) {
   Send("EnemyMoney(Clone)", 9.0f, kMiddle, 0);
   Autoplay bot(1);
   Play(&bot, 2.5f);
@@ -99,7 +99,7 @@ TEST_F(GoodBot, TakesMoneyInTheNextLaneWhenNothingThreatens) {
   EXPECT_EQ(player->HitPoints(), 100);
 }
 
-TEST_F(GoodBot, LeavesMoneyThatAnEnemyFollowsClosely) {
+TEST_F(AppGoodBot, LeavesMoneyThatAnEnemyFollowsClosely) {
   // Behind the coin, in its lane, an enemy close enough that the hero would still be there.
   Send("EnemyMoney(Clone)", 9.0f, kMiddle, 0);
   Send("Enemy(Clone)", 10.0f, kMiddle, 25);
@@ -109,7 +109,7 @@ TEST_F(GoodBot, LeavesMoneyThatAnEnemyFollowsClosely) {
   EXPECT_EQ(MainPlayer::cash, 0);
 }
 
-TEST_F(GoodBot, DropsOutOfTheMiddleLaneWhenOnlyTheLaneAboveIsFree) {
+TEST_F(AppGoodBot, DropsOutOfTheMiddleLaneWhenOnlyTheLaneAboveIsFree) {
   // The hero in the middle with an enemy on its way there and one in the top lane: down it goes.
   player->GetTransform().SetPosition({-6.8f, kMiddle, 0});
   Send("Enemy(Clone)", 5.0f, kMiddle, 25);
@@ -120,7 +120,7 @@ TEST_F(GoodBot, DropsOutOfTheMiddleLaneWhenOnlyTheLaneAboveIsFree) {
   EXPECT_EQ(bot.Counts().drops, 1);
 }
 
-TEST_F(GoodBot, TheRandomTapperStillTapsAtRandom) {
+TEST_F(AppGoodBot, TheRandomTapperStillTapsAtRandom) {
   // Its old pace: about one and a half taps a second, from its own stream.
   int taps = 0;
   Autoplay bot(7, BotSettings{BotKind::Random});

@@ -27,7 +27,7 @@ json Report(const std::string& name, double seconds, std::vector<std::string> ar
   return json::parse(ReadFile(scratch / "state.json"));
 }
 
-TEST(BotRuns, TheBotClicksPlayAndStaysOnTheEndScreenWithTheRunsTime) {
+TEST(AppBotRuns, TheBotClicksPlayAndStaysOnTheEndScreenWithTheRunsTime) {
   json over = Report("bot-over", 120, kSlowOnStorm);
   ASSERT_EQ(over["stage"], "STAGE_END") << over.dump();
   EXPECT_EQ(over["screens"], json::array({"EndMenu"}));
@@ -40,7 +40,7 @@ TEST(BotRuns, TheBotClicksPlayAndStaysOnTheEndScreenWithTheRunsTime) {
   EXPECT_EQ(later["gameTime"], over["gameTime"]);
 }
 
-TEST(BotRuns, BotRunsPlaysThatManyRunsAndThenStays) {
+TEST(AppBotRuns, BotRunsPlaysThatManyRunsAndThenStays) {
   json one = Report("bot-one", 240, kSlowOnStorm);
   std::vector<std::string> twice = kSlowOnStorm;
   twice.insert(twice.end(), {"--bot-runs", "2"});
@@ -52,7 +52,7 @@ TEST(BotRuns, BotRunsPlaysThatManyRunsAndThenStays) {
   EXPECT_GE(two["cash"].get<int>(), one["cash"].get<int>());
 }
 
-TEST(BotRuns, TheSameSeedPlaysTheSameGame) {
+TEST(AppBotRuns, TheSameSeedPlaysTheSameGame) {
   std::vector<std::string> args = {"--seed", "11"};
   json a = Report("bot-a", 90, args), b = Report("bot-b", 90, args);
   a.erase("errors"), b.erase("errors");  // the new save's notice names each run's own directory
@@ -67,9 +67,9 @@ struct OptionCase {
   const char* error;  // the start of the error, or nullptr when the line is good
 };
 
-class BotOptions : public ::testing::TestWithParam<OptionCase> {};
+class AppBotOptions : public ::testing::TestWithParam<OptionCase> {};
 
-TEST_P(BotOptions, ParseOrSayWhatIsWrong) {
+TEST_P(AppBotOptions, ParseOrSayWhatIsWrong) {
   const OptionCase& c = GetParam();
   std::vector<const char*> argv = {"lanehop"};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -85,7 +85,7 @@ TEST_P(BotOptions, ParseOrSayWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BotOptions,
+    AppCases, AppBotOptions,
     ::testing::Values(
         OptionCase{"Autoplay", {"--autoplay"}, nullptr}, OptionCase{"RandomBot", {"--bot", "random"}, nullptr},
         OptionCase{"Tuned", {"--autoplay", "--bot-reaction", "0.3", "--bot-runs", "3"}, nullptr},
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
             "RunsForTheTapper", {"--bot", "random", "--bot-runs", "2"}, "--bot-reaction and --bot-runs are for"}),
     [](const ::testing::TestParamInfo<OptionCase>& test) { return std::string(test.param.name); });
 
-TEST(BotOptionValues, TheBotsSettingsArrive) {
+TEST(AppBotOptionValues, TheBotsSettingsArrive) {
   const char* argv[] = {"lanehop", "--bot", "random"};
   lh::app::Options o;
   std::string error;

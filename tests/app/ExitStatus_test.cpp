@@ -23,9 +23,9 @@ struct Case {
   bool usage = false;  // the usage follows the line
 };
 
-class ExitStatus : public ::testing::Test {
+class AppExitStatus : public ::testing::Test {
  protected:
-  ExitStatus() : scratch("exit-status") {}
+  AppExitStatus() : scratch("exit-status") {}
 
   ProcessResult Run(const Case& c, int index) {
     static const char* const kPrefix[] = {
@@ -51,7 +51,7 @@ class ExitStatus : public ::testing::Test {
   const std::string assets = std::string(LH_SOURCE_DIR) + "/assets";
 };
 
-TEST_F(ExitStatus, EveryOptionEndsAsTheTableSays) {
+TEST_F(AppExitStatus, EveryOptionEndsAsTheTableSays) {
   const std::string dir = scratch.Path().string(), demo = assets + "/demo/level.json", fifo = dir + "/fifo",
                     big = dir + "/big.json", empty = dir + "/empty", file = dir + "/file.txt";
   fs::create_directories(empty);
@@ -101,6 +101,9 @@ TEST_F(ExitStatus, EveryOptionEndsAsTheTableSays) {
       {{"--replay", replay, "--data-dir", dir + "/new"}, 0, ""},
       {{"--window", "800x600"}, 0, "", Case::kWindow},
       {{"--fullscreen"}, 0, "", Case::kWindow},
+      {{"--renderer", "auto"}, 0, "", Case::kWindow},
+      {{"--renderer", "gl"}, 0, "", Case::kWindow},
+      {{"--renderer", "software"}, 0, "", Case::kWindow},
       // --- A mistake in the options: 2, with the usage ---
       {{"--bogus"}, 2, "unknown option --bogus", Case::kHeadless, true},
       {{"--headless", "--frames"}, 2, "--frames needs a value", Case::kHeadless, true},
@@ -118,6 +121,8 @@ TEST_F(ExitStatus, EveryOptionEndsAsTheTableSays) {
       {{"--bot", "random", "--bot-runs", "2"}, 2, "--bot-reaction and --bot-runs are for the good bot",
        Case::kHeadless, true},
       {{"--autoplay", "--bot-runs", "0"}, 2, "bad value for --bot-runs: 0 (1 to 100000)", Case::kHeadless, true},
+      {{"--renderer", "vulkan"}, 2, "bad value for --renderer: vulkan (gl, software or auto)", Case::kHeadless, true},
+      {{"--headless", "--renderer"}, 2, "--renderer needs a value", Case::kHeadless, true},
       {{"--window", "12x"}, 2, "bad value for --window: 12x", Case::kHeadless, true},
       {{"--window", "100x50"}, 2, "bad value for --window: 100x50", Case::kHeadless, true},
       // Options that do not go together: 2.

@@ -16,9 +16,9 @@ using nlohmann::json;
 
 const std::string kDemo = std::string(LH_SOURCE_DIR) + "/assets/demo/level.json";
 
-class Headless : public ::testing::Test {
+class AppHeadless : public ::testing::Test {
  protected:
-  Headless() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppHeadless() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   json Report(std::vector<std::string> args) {
     std::string path = (scratch / "state.json").string();
@@ -31,7 +31,7 @@ class Headless : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(Headless, RunsTheDemoWithoutADisplayAndReports) {
+TEST_F(AppHeadless, RunsTheDemoWithoutADisplayAndReports) {
   json report = Report({"--headless", "--level", kDemo, "--frames", "600"});
   ASSERT_TRUE(report.is_object());
   EXPECT_EQ(report["frames"], 600);
@@ -43,7 +43,7 @@ TEST_F(Headless, RunsTheDemoWithoutADisplayAndReports) {
   EXPECT_FALSE(report.contains("score"));
 }
 
-TEST_F(Headless, ScriptedInputClicksButtonsAndTaps) {
+TEST_F(AppHeadless, ScriptedInputClicksButtonsAndTaps) {
   WriteFile(scratch / "input.txt",
             "# a click, a tap and a jump, then nothing\n"
             "10 click Canvas/SpawnButton\n"
@@ -57,7 +57,7 @@ TEST_F(Headless, ScriptedInputClicksButtonsAndTaps) {
   EXPECT_FALSE(later["objects"].contains("Spark(Clone)"));
 }
 
-TEST_F(Headless, KeyLinesDriveTheDropAndTheReportGivesTheHerosLane) {
+TEST_F(AppHeadless, KeyLinesDriveTheDropAndTheReportGivesTheHerosLane) {
   struct Case {
     const char* keys;  // after the run has begun: one key every ten frames
     int lane;
@@ -77,12 +77,12 @@ TEST_F(Headless, KeyLinesDriveTheDropAndTheReportGivesTheHerosLane) {
   }
 }
 
-TEST_F(Headless, SecondsAndTimeStepSetTheFrameCount) {
+TEST_F(AppHeadless, SecondsAndTimeStepSetTheFrameCount) {
   EXPECT_EQ(Report({"--headless", "--level", kDemo, "--seconds", "2", "--dt", "0.25"})["frames"], 8);
   EXPECT_EQ(Report({"--headless", "--level", kDemo, "--seconds", "1"})["frames"], 60);
 }
 
-TEST_F(Headless, ABrokenLevelStopsWithOneErrorLine) {
+TEST_F(AppHeadless, ABrokenLevelStopsWithOneErrorLine) {
   WriteFile(scratch / "broken.json", R"({"objects": [ {"name": "A", "components": [ {"class": "Nope"} ]} ]})");
   ProcessResult r = RunGame({"--headless", "--frames", "10", "--level", (scratch / "broken.json").string()}, scratch);
   EXPECT_EQ(r.exitCode, 1);
@@ -90,7 +90,7 @@ TEST_F(Headless, ABrokenLevelStopsWithOneErrorLine) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-TEST_F(Headless, TheReportKeepsTheFirstHundredErrorLinesAndCountsTheRest) {
+TEST_F(AppHeadless, TheReportKeepsTheFirstHundredErrorLinesAndCountsTheRest) {
   std::string input = "1 click " + std::string(5000, 'x') + "\n2 click Bad\xff\xfeName\n";
   for (int frame = 3; frame <= 150; ++frame) input += std::to_string(frame) + " click Nowhere\n";
   WriteFile(scratch / "input.txt", input);
@@ -104,7 +104,7 @@ TEST_F(Headless, TheReportKeepsTheFirstHundredErrorLinesAndCountsTheRest) {
   EXPECT_NE(odd.find("Bad\xEF\xBF\xBD\xEF\xBF\xBDName"), std::string::npos) << "bytes that are not UTF-8 are replaced";
 }
 
-TEST_F(Headless, TheSameSeedAndInputGiveTheSameRun) {
+TEST_F(AppHeadless, TheSameSeedAndInputGiveTheSameRun) {
   WriteFile(scratch / "input.txt", "5 release 0\n9 release 0\n14 click Canvas/SpawnButton\n");
   std::vector<std::string> args = {"--headless", "--level", kDemo, "--frames", "40", "--seed", "9",
                                    "--input", (scratch / "input.txt").string(), "--screenshot",

@@ -35,9 +35,9 @@ const Case kCases[] = {
     {"ADriverAskedForByName", "SDL_VIDEODRIVER=dummy", "--software", 0, ""},
 };
 
-class NoDisplay : public ::testing::TestWithParam<Case> {};
+class AppNoDisplay : public ::testing::TestWithParam<Case> {};
 
-TEST_P(NoDisplay, SaysSoInOneLineUnlessAskedForNoWindow) {
+TEST_P(AppNoDisplay, SaysSoInOneLineUnlessAskedForNoWindow) {
   const Case& c = GetParam();
   ScratchDir scratch(std::string("no-display-") + c.name);
   std::filesystem::create_directories(scratch / "run");  // no Wayland socket in it
@@ -50,7 +50,7 @@ TEST_P(NoDisplay, SaysSoInOneLineUnlessAskedForNoWindow) {
   EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, NoDisplay, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(AppStart, AppNoDisplay, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 }  // namespace

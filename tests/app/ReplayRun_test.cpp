@@ -16,9 +16,9 @@ namespace {
 
 using nlohmann::json;
 
-class ReplayRun : public ::testing::Test {
+class AppReplayRun : public ::testing::Test {
  protected:
-  ReplayRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppReplayRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // Plays `replay` headless in the temporary data directory of its own; its report's text.
   // Not verbose, the terminal shows only what the player is told.
@@ -96,7 +96,7 @@ std::string AMinuteOfPlay() {
   return script;
 }
 
-TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
+TEST_F(AppReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
   WriteFile(scratch / "minute.txt", AMinuteOfPlay());
   Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "3600"});
   ASSERT_FALSE(HasFailure());
@@ -114,7 +114,7 @@ TEST_F(ReplayRun, AMinuteRecordedHeadlessReplaysToTheSameReportByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(playedIn)) << "the replay's data directory outlived it";
 }
 
-TEST_F(ReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
+TEST_F(AppReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
   // Storm from the main menu, back to the first level's menu through the pause screen, and a
   // run there: three worlds, one replay.
   std::string script =
@@ -129,7 +129,7 @@ TEST_F(ReplayRun, ARunThatSwitchesLevelsReplaysAcrossTheSwitches) {
   EXPECT_EQ(Replay(run.replay), original);
 }
 
-TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
+TEST_F(AppReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
   // A first run earns cash and a best score; the second, recorded, starts from that save,
   // which the replay must start from too (the money multiplier, the best score).
   WriteFile(scratch / "shop.txt", "10 click Canvas/MainMenu/Play\n");
@@ -145,7 +145,7 @@ TEST_F(ReplayRun, TheBotsTapsAndTheSaveARunBeganFromAreInTheReplay) {
   EXPECT_EQ(Replay(run.replay), ReadFile(run.report));
 }
 
-TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
+TEST_F(AppReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   WriteFile(scratch / "play.txt",
             "10 click Canvas/MainMenu/Play\n40 release 0\n80 release 0\n100 key Up\n120 release 1\n150 key Down\n"
@@ -167,12 +167,13 @@ TEST_F(ReplayRun, AWindowedRunReplaysHeadlessToTheSameScoreAndCash) {
     EXPECT_EQ(replayed[key], window[key]) << key;
 }
 
-TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
+TEST_F(AppReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  // Standing still in the lowest lane, this seed's run ends within twelve seconds.
+  // Standing still in the lowest lane, this seed's run ends at its 455th step (7.4 s into the
+  // run): a window paces its steps in real time, so the seed is the one whose run ends soonest.
   WriteFile(scratch / "play.txt", "10 click Canvas/MainMenu/Play\n");
   std::string report = (scratch / "window.json").string();
-  ProcessResult r = RunInWindow("--seed 1 --frames 760 --input " + Quote((scratch / "play.txt").string()) +
+  ProcessResult r = RunInWindow("--seed 6 --frames 520 --input " + Quote((scratch / "play.txt").string()) +
                                 " --state-out " + Quote(report));
   if (r.exitCode != 0 && r.err.find("Xvfb failed to start") != std::string::npos)
     GTEST_SKIP() << "no X server could start: " << r.err;
@@ -190,7 +191,7 @@ TEST_F(ReplayRun, TheEndOfAWindowedRunKeepsItsReplayInTheDataDirectory) {
   for (const char* key : {"score", "cash", "highScore", "gameTime"}) EXPECT_EQ(replayed[key], window[key]) << key;
 }
 
-TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
+TEST_F(AppReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   WriteFile(scratch / "script.txt", "10 click Canvas/MainMenu/Play\n");
   WriteFile(scratch / "cut.replay", "# lanehop replay 1 seed=3 steps=600 dt=0.0166666675 save=AAE");
   // A file that is not a replay is broken content (1); one that is not there, a bad path (2).
@@ -214,7 +215,7 @@ TEST_F(ReplayRun, ADamagedOrForeignFileIsRefusedAndNoSaveIsEverOverwritten) {
   EXPECT_EQ(ReadFile(scratch / "data/player.fun"), save);
 }
 
-TEST_F(ReplayRun, ACutOrEditedReplayIsRefusedWithOneLine) {
+TEST_F(AppReplayRun, ACutOrEditedReplayIsRefusedWithOneLine) {
   WriteFile(scratch / "minute.txt", AMinuteOfPlay());
   Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "1200"});
   ASSERT_FALSE(HasFailure());
@@ -245,7 +246,7 @@ TEST_F(ReplayRun, ACutOrEditedReplayIsRefusedWithOneLine) {
   EXPECT_EQ(last.err, "");
 }
 
-TEST_F(ReplayRun, AnOlderReplayOrOneOfAnotherVersionPlaysWithOneWarning) {
+TEST_F(AppReplayRun, AnOlderReplayOrOneOfAnotherVersionPlaysWithOneWarning) {
   WriteFile(scratch / "minute.txt", AMinuteOfPlay());
   Recorded run = RecordHeadless("minute", "minute.txt", {"--frames", "1200"});
   ASSERT_FALSE(HasFailure());
@@ -276,7 +277,7 @@ TEST_F(ReplayRun, AnOlderReplayOrOneOfAnotherVersionPlaysWithOneWarning) {
   }
 }
 
-TEST_F(ReplayRun, ALevelOutsideTheAssetsDirectoryIsRefusedUnread) {
+TEST_F(AppReplayRun, ALevelOutsideTheAssetsDirectoryIsRefusedUnread) {
   // A file that is not a level: the JSON reader's error would show its line.
   const std::filesystem::path secret = scratch / "secret.json";
   WriteFile(secret, "\"root:x:0:0:the secret line\n");

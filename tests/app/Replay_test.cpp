@@ -25,7 +25,7 @@ using lh::app::ScriptedInput;
 // A header of version 1, as replays were written before they had a closing line.
 constexpr const char* kVersion1 = "# lanehop replay 1 seed=7 steps=60 dt=0.0166666675 save=Zm8= level=level.json";
 
-TEST(ReplayFile, TheHeaderReadsBackWhatWasWritten) {
+TEST(AppReplayFile, TheHeaderReadsBackWhatWasWritten) {
   ReplayStart start;
   start.seed = UINT64_MAX;
   start.steps = 3600;
@@ -59,7 +59,7 @@ TEST(ReplayFile, TheHeaderReadsBackWhatWasWritten) {
   EXPECT_EQ(lh::app::Base64Decode("Zm8="), (std::vector<uint8_t>{'f', 'o'}));
 }
 
-TEST(ReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
+TEST(AppReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
   ReplayStart recorded;
   recorded.seed = 7;
   recorded.steps = 60;
@@ -126,7 +126,7 @@ TEST(ReplayFile, RefusesAnythingButAWholeReplayWithOneLine) {
   }
 }
 
-TEST(ReplayFile, PlaysWhatItCannotCheckOrAnotherVersionRecordedWithOneWarning) {
+TEST(AppReplayFile, PlaysWhatItCannotCheckOrAnotherVersionRecordedWithOneWarning) {
   ReplayStart recorded;
   recorded.steps = 60;
   recorded.level = "level.json";
@@ -164,7 +164,7 @@ TEST(ReplayFile, PlaysWhatItCannotCheckOrAnotherVersionRecordedWithOneWarning) {
   }
 }
 
-TEST(ReplayFile, NamesOnlyALevelInsideTheAssetsDirectory) {
+TEST(AppReplayFile, NamesOnlyALevelInsideTheAssetsDirectory) {
   ScratchDir scratch("replay-level");
   const std::filesystem::path assets = scratch / "assets";
   std::filesystem::create_directories(assets / "levels");
@@ -220,9 +220,9 @@ constexpr const char* kScreen = R"({"objects": [
        {"class": "Slider", "minValue": 0, "maxValue": 10, "value": 5} ]} ]}
 ]})";
 
-class Recording : public WorldTest {
+class AppRecording : public WorldTest {
  protected:
-  Recording() {
+  AppRecording() {
     lh::LoadResult loaded = Load(kScreen);
     EXPECT_TRUE(loaded.ok) << loaded.error;
     slider = world.Find("Volume")->GetComponent<lh::Slider>();
@@ -248,7 +248,7 @@ class Recording : public WorldTest {
   lh::app::ReplayRecorder recorder;
 };
 
-TEST_F(Recording, WritesWhatTheWorldReceivesByStepAndPlaysItBack) {
+TEST_F(AppRecording, WritesWhatTheWorldReceivesByStepAndPlaysItBack) {
   using Phase = lh::PointerEvent::Phase;
   recorder.SetStep(1);
   Pointer(Phase::Down, {960, 840});  // a click on the button
@@ -292,7 +292,7 @@ TEST_F(Recording, WritesWhatTheWorldReceivesByStepAndPlaysItBack) {
   EXPECT_EQ(world.GetInput().Axis("Vertical"), 1.0f);
 }
 
-TEST_F(Recording, ANewWorldWritesItsFirstAxisValueAgain) {
+TEST_F(AppRecording, ANewWorldWritesItsFirstAxisValueAgain) {
   recorder.SetStep(1);
   world.GetInput().SetAxis("Vertical", 0.0f);
   lh::World next;  // a level switch: the new world's axes start unset
@@ -304,7 +304,7 @@ TEST_F(Recording, ANewWorldWritesItsFirstAxisValueAgain) {
   next.GetInput().SetRecorder(nullptr);
 }
 
-TEST(ReplayShelf, KeepsTheLastTwentyInTheOrderTheyWereMade) {
+TEST(AppReplayShelf, KeepsTheLastTwentyInTheOrderTheyWereMade) {
   ScratchDir scratch("shelf");
   lh::app::ReplayShelf shelf(scratch.Path().string());
   std::filesystem::create_directories(scratch / "replays");

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SaveImportTest : public ::testing::Test {
+class AppSaveImportTest : public ::testing::Test {
  protected:
-  SaveImportTest() {
+  AppSaveImportTest() {
     storage.SetDataDirectory(dir.Path().string());
     PlayerData mine;
     mine.money = 120;
@@ -35,7 +35,7 @@ class SaveImportTest : public ::testing::Test {
   std::vector<uint8_t> kept;
 };
 
-TEST_F(SaveImportTest, AReadableSaveReplacesTheOldOneByteForByte) {
+TEST_F(AppSaveImportTest, AReadableSaveReplacesTheOldOneByteForByte) {
   PlayerData other;
   other.money = 9000;
   other.highScore = 77;
@@ -47,7 +47,7 @@ TEST_F(SaveImportTest, AReadableSaveReplacesTheOldOneByteForByte) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(SaveImportTest, WhatTheReaderRefusesLeavesTheSaveAsItWas) {
+TEST_F(AppSaveImportTest, WhatTheReaderRefusesLeavesTheSaveAsItWas) {
   std::vector<uint8_t> truncated(kept.begin(), kept.begin() + static_cast<long>(kept.size() / 2));
   struct Case {
     const char* name;
@@ -72,7 +72,7 @@ TEST_F(SaveImportTest, WhatTheReaderRefusesLeavesTheSaveAsItWas) {
   }
 }
 
-TEST_F(SaveImportTest, AReadOnlySessionImportsNothing) {
+TEST_F(AppSaveImportTest, AReadOnlySessionImportsNothing) {
   storage.EnterReadOnly("Another copy of the game is running");
   PlayerData other;
   other.money = 5;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "platform/Storage.h"
 #include "platform/Ui.h"
 #include "support/GameFixture.h"
@@ -16,12 +16,12 @@
 namespace lhtest {
 namespace {
 
-class SaveNotice : public GameTest {
+class AppSaveNotice : public GameTest {
  protected:
-  ~SaveNotice() override { lh::Storage::SetFaultHook(nullptr); }
+  ~AppSaveNotice() override { lh::Storage::SetFaultHook(nullptr); }
 };
 
-TEST_F(SaveNotice, NamesWhyProgressIsNotSaved) {
+TEST_F(AppSaveNotice, NamesWhyProgressIsNotSaved) {
   const std::filesystem::path dir = dataDir / "notice";
   struct Case {
     const char* name;

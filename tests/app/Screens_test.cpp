@@ -12,9 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-class Screens : public ::testing::Test {
+class AppScreens : public ::testing::Test {
  protected:
-  Screens() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppScreens() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report after `frames` frames of a launch on the scratch data directory with `script`.
   json Report(int frames, const std::string& script = "") { return ScriptedReport(scratch, frames, script); }
@@ -27,7 +27,7 @@ class Screens : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(Screens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
+TEST_F(AppScreens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
   json menu = FirstLaunch(120);
   EXPECT_EQ(menu["stage"], "STAGE_INIT");
   EXPECT_EQ(menu["screens"], json::array({"MainMenu"}));
@@ -60,7 +60,7 @@ TEST_F(Screens, FromLaunchTheMenuThenARunItsEndPlayAgainAndBackToTheMenu) {
   EXPECT_EQ(back["errors"].size(), 1u) << back["errors"];  // only the missing save of a first launch
 }
 
-TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
+TEST_F(AppScreens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
   // Down from Play lands on Shop (the left one of the row below), and down again on Settings.
   const std::string toSettings = "10 key Down\n11 key Down\n13 key Return\n";
   json settings = FirstLaunch(20, toSettings);
@@ -84,7 +84,7 @@ TEST_F(Screens, TheKeyboardMovesTheFocusAndPressesTheButtonsOfEveryScreen) {
 
 // Esc leaves a screen as its Back button does; on the main menu it does nothing, and over a
 // paused run it goes back a step as before.
-TEST_F(Screens, EscapeLeavesEachScreenAsItsBackButtonDoes) {
+TEST_F(AppScreens, EscapeLeavesEachScreenAsItsBackButtonDoes) {
   struct Case {
     const char* open;  // the script up to the Escape at frame 200
     json showing;      // the screens showing after it
@@ -118,7 +118,7 @@ TEST_F(Screens, EscapeLeavesEachScreenAsItsBackButtonDoes) {
   EXPECT_EQ(run["paused"], false);
 }
 
-TEST_F(Screens, HowToPlayTurnsItsPagesByTheirPathsAndBackLeadsToTheMenu) {
+TEST_F(AppScreens, HowToPlayTurnsItsPagesByTheirPathsAndBackLeadsToTheMenu) {
   const std::string open = "10 click Canvas/MainMenu/HowToPlay\n"
                            "15 click Canvas/HowToPlay/Tabs/DodgeAndCatch\n"
                            "20 click Canvas/HowToPlay/Tabs/TokensAndStorm\n"
@@ -130,7 +130,7 @@ TEST_F(Screens, HowToPlayTurnsItsPagesByTheirPathsAndBackLeadsToTheMenu) {
   EXPECT_EQ(back["errors"].size(), 1u) << back["errors"];  // only the missing save: every path was there
 }
 
-TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
+TEST_F(AppScreens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack) {
   json first = FirstLaunch(40,
                       "10 click Canvas/MainMenu/Settings\n"
                       "20 click Canvas/Settings/SoundOff\n"
@@ -147,7 +147,7 @@ TEST_F(Screens, SoundSwitchedOffInTheSettingsIsSavedAndTheNextLaunchReadsItBack)
   EXPECT_EQ(second["errors"], json::array());
 }
 
-TEST_F(Screens, EscapeFreezesTheRunUnderThePauseScreenAndEscapeGoesOnFromTheSameValues) {
+TEST_F(AppScreens, EscapeFreezesTheRunUnderThePauseScreenAndEscapeGoesOnFromTheSameValues) {
   const std::string script = "10 click Canvas/MainMenu/Play\n200 key Escape\n400 key Escape\n";
   json pressed = FirstLaunch(200, script);  // the frame of the key is a whole one, then the pause
   json during = Report(300, script), last = Report(400, script), after = Report(401, script);

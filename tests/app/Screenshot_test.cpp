@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/sdl/Picture.h"
+#include "support/PixelProbes.h"
 #include "support/Process.h"
 
 namespace lhtest {
@@ -13,11 +14,7 @@ namespace {
 
 const std::string kDemo = std::string(LH_SOURCE_DIR) + "/assets/demo/level.json";
 
-struct Expect {
-  const char* what;
-  int x, y;
-  bool (*ok)(lh::sdl::Picture::Pixel);
-};
+using Expect = PixelProbe;
 
 bool Black(lh::sdl::Picture::Pixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 bool Red(lh::sdl::Picture::Pixel p) { return p.r > 200 && p.g < 100 && p.b < 110; }
@@ -42,13 +39,10 @@ void Check(const std::string& path, int width, int height, std::span<const Expec
   ASSERT_TRUE(picture) << error;
   ASSERT_EQ(picture->width, width);
   ASSERT_EQ(picture->height, height);
-  for (const Expect& e : expects) {
-    auto p = picture->At(e.x, e.y);
-    EXPECT_TRUE(e.ok(p)) << e.what << " at (" << e.x << ", " << e.y << ") is " << p.r << "," << p.g << "," << p.b;
-  }
+  ExpectPixels(*picture, expects);
 }
 
-TEST(Screenshot, HeadlessRunsDrawOffscreen) {
+TEST(AppScreenshot, HeadlessRunsDrawOffscreen) {
   ScratchDir scratch("offscreen");
   std::string shot = (scratch / "shot.png").string();
   ProcessResult r = RunGame({"--headless", "--level", kDemo, "--frames", "2", "--window", "1280x800", "--screenshot", shot},
@@ -57,7 +51,7 @@ TEST(Screenshot, HeadlessRunsDrawOffscreen) {
   Check(shot, 1280, 800, kLetterboxed);
 }
 
-TEST(Screenshot, AWindowUnderXvfb) {
+TEST(AppScreenshot, AWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   ScratchDir scratch("xvfb");
   std::string shot = (scratch / "shot.png").string();

@@ -12,9 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-class ShopRun : public ::testing::Test {
+class AppShopRun : public ::testing::Test {
  protected:
-  ShopRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppShopRun() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report after `frames` frames (or until the script quits) on the scratch data directory.
   json Report(int frames, const std::string& script = "") { return ScriptedReport(scratch, frames, script); }
@@ -38,7 +38,7 @@ class ShopRun : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
+TEST_F(AppShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
   StartFrom([](PlayerData& d) {
     d.money = 123456;
     d.maxHitPoints = 220;
@@ -63,7 +63,7 @@ TEST_F(ShopRun, HealthBoughtToItsLastTierAndQuitFromTheMenuIsWhatTheSaveHolds) {
   EXPECT_EQ(saved.money, 109456);
 }
 
-TEST_F(ShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWearsTheSkin) {
+TEST_F(AppShopRun, MenuShopBuyBackSkinsBuyPlayEndAndTheRankBarThenASecondLaunchWearsTheSkin) {
   StartFrom([](PlayerData& d) { d.money = 4500; });
   const int over = 200 + 90 * 60;  // a run left alone has ended by then
   const std::string script =

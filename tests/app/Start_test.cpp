@@ -11,14 +11,14 @@
 namespace lhtest {
 namespace {
 
-class Start : public ::testing::Test {
+class AppStart : public ::testing::Test {
  protected:
-  Start() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppStart() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   std::string Log() { return ReadFile(scratch / "data/lanehop.log"); }
   ScratchDir scratch;
 };
 
-TEST_F(Start, HeadlessOnAFreshDataDirectoryTheTerminalStaysQuietAndTheLogHasTheLines) {
+TEST_F(AppStart, HeadlessOnAFreshDataDirectoryTheTerminalStaysQuietAndTheLogHasTheLines) {
   WriteFile(scratch / "input.txt", "3 click Canvas/Nowhere\n");  // one error line for sure
   const std::vector<std::string> args = {"--headless", "--frames", "10", "--input", (scratch / "input.txt").string()};
   ProcessResult quiet = RunGame(args, scratch);
@@ -39,7 +39,7 @@ TEST_F(Start, HeadlessOnAFreshDataDirectoryTheTerminalStaysQuietAndTheLogHasTheL
   EXPECT_EQ(Log().find("Nowhere"), std::string::npos) << Log();
 }
 
-TEST_F(Start, AWindowUnderXvfbWithNoSoundCardKeepsTheTerminalQuiet) {
+TEST_F(AppStart, AWindowUnderXvfbWithNoSoundCardKeepsTheTerminalQuiet) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   // No ALSOFT_DRIVERS here: the sound libraries probe the machine as on a player's first start.
   ProcessResult r = RunShell("xvfb-run -a " + Quote(LH_APP_BINARY) + " --data-dir " +
@@ -54,7 +54,7 @@ TEST_F(Start, AWindowUnderXvfbWithNoSoundCardKeepsTheTerminalQuiet) {
 }
 
 // A log that cannot be written (a full disk) says so once on the terminal; the run goes on.
-TEST_F(Start, ALogThatCannotBeWrittenSaysSoOnceAndTheRunGoesOn) {
+TEST_F(AppStart, ALogThatCannotBeWrittenSaysSoOnceAndTheRunGoesOn) {
   std::string script;  // an error line a frame: far more than the disk takes
   for (int frame = 1; frame <= 60; ++frame) script += std::to_string(frame) + " click Canvas/Nowhere\n";
   WriteFile(scratch / "input.txt", script);
@@ -72,7 +72,7 @@ TEST_F(Start, ALogThatCannotBeWrittenSaysSoOnceAndTheRunGoesOn) {
   EXPECT_LE(log.size(), 512u);
 }
 
-TEST(LogFile, IsANewPlainFileEachStartAndStopsGrowingAtItsCap) {
+TEST(AppLogFile, IsANewPlainFileEachStartAndStopsGrowingAtItsCap) {
   ScratchDir scratch("logfile");
   const std::string path = (scratch / "lanehop.log").string(), target = (scratch / "target.txt").string();
   WriteFile(target, "keep me");

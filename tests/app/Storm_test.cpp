@@ -12,9 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-class Storm : public ::testing::Test {
+class AppStorm : public ::testing::Test {
  protected:
-  Storm() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  AppStorm() : scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   // The report of a first launch (no save yet) after `frames` frames of `script`.
   json Launch(int frames, const std::string& script, std::vector<std::string> extra = {}) {
@@ -33,7 +33,7 @@ class Storm : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(Storm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
+TEST_F(AppStorm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
   json menu = Launch(60, "");
   EXPECT_EQ(menu["level"], "level.json");
 
@@ -50,7 +50,7 @@ TEST_F(Storm, TheStormButtonStartsARunThereAtOnceAndPlayStaysOnTheFirstLevel) {
   EXPECT_EQ(play["stage"], "STAGE_1");
 }
 
-TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
+TEST_F(AppStorm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
   // Opened on its own menu with --level; every five seconds a play again, so the bot plays on.
   // The same seed plays the same game, so shorter launches look at it along the way.
   std::string script = "10 click Canvas/MainMenu/Play\n";
@@ -72,7 +72,7 @@ TEST_F(Storm, TwoMinutesOfTheBotOnStormLogNoErrorAndKeepTheSceneBounded) {
   }
 }
 
-TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMoneyKept) {
+TEST_F(AppStorm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMoneyKept) {
   // The bot plays Storm runs, again and again for two minutes, until it has earned money; the
   // last run ends by itself, then the end screen's buttons.
   std::string storm = "30 click Canvas/MainMenu/Storm\n";
@@ -108,7 +108,7 @@ TEST_F(Storm, PlayAgainReplaysStormAndMainMenuLeadsToTheFirstLevelsMenuWithTheMo
   EXPECT_EQ(saved.data->money, end["cash"].get<int>());
 }
 
-TEST_F(Storm, ThePauseScreensMainMenuLeadsToTheFirstLevelsMenuToo) {
+TEST_F(AppStorm, ThePauseScreensMainMenuLeadsToTheFirstLevelsMenuToo) {
   json back = Launch(400, "30 click Canvas/MainMenu/Storm\n200 key Escape\n260 click Canvas/Pause/MainMenu\n");
   EXPECT_EQ(back["level"], "level.json");
   EXPECT_EQ(back["stage"], "STAGE_INIT");
@@ -119,7 +119,7 @@ TEST_F(Storm, ThePauseScreensMainMenuLeadsToTheFirstLevelsMenuToo) {
 
 // A Storm level that loads but lacks the screens a run goes through is refused as a broken
 // one is: one line, and the player stays on the first level's menu rather than in an empty world.
-TEST_F(Storm, AStormLevelWithoutTheGamesScreensIsRefusedAndTheMenuStays) {
+TEST_F(AppStorm, AStormLevelWithoutTheGamesScreensIsRefusedAndTheMenuStays) {
   const std::filesystem::path assets = scratch / "assets";
   std::filesystem::copy(std::string(LH_SOURCE_DIR) + "/assets", assets, std::filesystem::copy_options::recursive);
   const std::string storm = (assets / "storm.json").string();

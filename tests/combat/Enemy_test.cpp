@@ -11,9 +11,9 @@ namespace {
 
 using lh::SceneObject;
 
-class Enemies : public GameTest {
+class CombatEnemies : public GameTest {
  protected:
-  Enemies() {
+  CombatEnemies() {
     SceneObject& p = world.Create("Player");
     player = &p.AddComponent<MainPlayer>();
     player->maxHitPoints = 100;
@@ -42,7 +42,7 @@ class Enemies : public GameTest {
   MainPlayer* player;
 };
 
-TEST_F(Enemies, MoneyPaysFiftyTimesTheMultiplier) {
+TEST_F(CombatEnemies, MoneyPaysFiftyTimesTheMultiplier) {
   for (auto [multiplier, paid] : {std::pair{1, 50}, std::pair{3, 150}}) {
     MainPlayer::cash = 0;
     MainPlayer::extraMoneyMultiplier = multiplier;
@@ -61,7 +61,7 @@ TEST_F(Enemies, MoneyPaysFiftyTimesTheMultiplier) {
   }
 }
 
-TEST_F(Enemies, HealthHealsOnlyAHurtPlayerWithoutAnUpperClamp) {
+TEST_F(CombatEnemies, HealthHealsOnlyAHurtPlayerWithoutAnUpperClamp) {
   player->hitPoints = 98;
   Hit("EnemyHealth(Clone)");
   EXPECT_EQ(player->HitPoints(), 103);
@@ -70,7 +70,7 @@ TEST_F(Enemies, HealthHealsOnlyAHurtPlayerWithoutAnUpperClamp) {
   EXPECT_EQ(player->HitPoints(), 100);
 }
 
-TEST_F(Enemies, InvincibilityStartsOnlyWhenNoPeriodRuns) {
+TEST_F(CombatEnemies, InvincibilityStartsOnlyWhenNoPeriodRuns) {
   UIManager::timer = 1.0f;  // a period is running
   Hit("EnemyInvincibility(Clone)");
   EXPECT_FALSE(InteractiveBody::GetInvincible());
@@ -79,7 +79,7 @@ TEST_F(Enemies, InvincibilityStartsOnlyWhenNoPeriodRuns) {
   EXPECT_TRUE(InteractiveBody::GetInvincible());
 }
 
-TEST_F(Enemies, EveryHitShrinksAndTurnsBlueAndSoundFollowsTheSwitch) {
+TEST_F(CombatEnemies, EveryHitShrinksAndTurnsBlueAndSoundFollowsTheSwitch) {
   UIManager::soundOnOff = false;
   MainPlayer::cash = 0;
   SceneObject& e = Hit("EnemyMoney(Clone)");

@@ -30,9 +30,9 @@ class ProbeBody : public InteractiveBody {
   using InteractiveBody::ApplyDamage;
 };
 
-class Bodies : public GameTest {
+class CombatBodies : public GameTest {
  protected:
-  Bodies() {
+  CombatBodies() {
     lh::ClassRegistry::Global().Add<ProbeBody>("ProbeBody");
     // A manager in play, for GameOver and the debug lines.
     gm = &StartGame();
@@ -63,7 +63,7 @@ class Bodies : public GameTest {
   GameManager* gm;
 };
 
-TEST_F(Bodies, DamageIsClampedAndMinusOneForcesDeath) {
+TEST_F(CombatBodies, DamageIsClampedAndMinusOneForcesDeath) {
   struct Case {
     int hp, amount, left;
     bool dies;
@@ -78,7 +78,7 @@ TEST_F(Bodies, DamageIsClampedAndMinusOneForcesDeath) {
   }
 }
 
-TEST_F(Bodies, OnlyAcceptedDamageFromAnEnemyHurtsAndTheDebugLineSaysSo) {
+TEST_F(CombatBodies, OnlyAcceptedDamageFromAnEnemyHurtsAndTheDebugLineSaysSo) {
   ProbeBody& a = Body("A", {0, 0}, 50);
   Source("Bullet", {0.2f, 0}, 10, DamageType::PlayerBullet);  // not accepted
   Source("Wall", {-0.2f, 0}, 10, DamageType::EnemyBody, /*withEnemy=*/false);  // no Enemy: no effect at all
@@ -92,7 +92,7 @@ TEST_F(Bodies, OnlyAcceptedDamageFromAnEnemyHurtsAndTheDebugLineSaysSo) {
   EXPECT_EQ(world.Find("B")->GetTransform().LocalScale(), glm::vec3(0.5f));  // the hit effect came first
 }
 
-TEST_F(Bodies, WhileInvincibleNoBodyReacts) {
+TEST_F(CombatBodies, WhileInvincibleNoBodyReacts) {
   ProbeBody& a = Body("A", {0, 0}, 50);
   InteractiveBody::SetInvincibleOn();
   Source("B", {0.3f, 0}, 10, DamageType::EnemyBody);
@@ -101,7 +101,7 @@ TEST_F(Bodies, WhileInvincibleNoBodyReacts) {
   EXPECT_EQ(world.Find("B")->GetTransform().LocalScale(), glm::vec3(1.0f));  // no hit effects either
 }
 
-TEST_F(Bodies, TwoLethalContactsInOneFrameStartOneDeath) {
+TEST_F(CombatBodies, TwoLethalContactsInOneFrameStartOneDeath) {
   ProbeBody& a = Body("A", {0, 0}, 10);
   a.deathAnimationLength = 1.0f;  // still here when we count
   Source("B1", {0.3f, 0}, 10, DamageType::EnemyBody);
@@ -112,7 +112,7 @@ TEST_F(Bodies, TwoLethalContactsInOneFrameStartOneDeath) {
   EXPECT_EQ(a.deathStarts, 1);
 }
 
-TEST_F(Bodies, KillsByPlayerBulletsAddTheBodysScoreOnce) {
+TEST_F(CombatBodies, KillsByPlayerBulletsAddTheBodysScoreOnce) {
   ProbeBody& a = Body("A", {0, 0}, 10, {DamageType::PlayerBullet, DamageType::EnemyBody});
   a.score = 25;
   a.ApplyDamage(10, DamageType::PlayerBullet);
@@ -124,7 +124,7 @@ TEST_F(Bodies, KillsByPlayerBulletsAddTheBodysScoreOnce) {
   EXPECT_EQ(gm->GameScore(), 25);
 }
 
-TEST_F(Bodies, TheDeathWaitsForTheAnimationAndALongerSound) {
+TEST_F(CombatBodies, TheDeathWaitsForTheAnimationAndALongerSound) {
   dt = 0.05f;
   struct Case {
     float sound;
@@ -153,7 +153,7 @@ TEST_F(Bodies, TheDeathWaitsForTheAnimationAndALongerSound) {
   }
 }
 
-TEST_F(Bodies, TheDeathSwitchesTheColliderOffAndPlaysTheDeathLookAndSound) {
+TEST_F(CombatBodies, TheDeathSwitchesTheColliderOffAndPlaysTheDeathLookAndSound) {
   ProbeBody& b = Body("Dying", {0, 0}, 10);
   lh::Animator& animator = b.Object().AddComponent<lh::Animator>();
   lh::AnimationClip death;
@@ -178,7 +178,7 @@ TEST_F(Bodies, TheDeathSwitchesTheColliderOffAndPlaysTheDeathLookAndSound) {
   EXPECT_FLOAT_EQ(channel.History()[0].pitch, 1.0f);
 }
 
-TEST_F(Bodies, HidingTheBodyHidesItsChildrensPartsToo) {
+TEST_F(CombatBodies, HidingTheBodyHidesItsChildrensPartsToo) {
   // A body with a child sprite, as a level or a clone makes it: the parts are collected with
   // the children already there.
   SceneObject& o = world.Create("Winged");
@@ -198,7 +198,7 @@ TEST_F(Bodies, HidingTheBodyHidesItsChildrensPartsToo) {
   EXPECT_FALSE(wing.Enabled());
 }
 
-TEST_F(Bodies, LifetimesRemoveBodiesEvenAlive) {
+TEST_F(CombatBodies, LifetimesRemoveBodiesEvenAlive) {
   dt = 0.5f;
   ProbeBody& forever = Body("Forever", {0, 0}, 10);
   forever.lifeTime = 0.0f;
@@ -215,7 +215,7 @@ TEST_F(Bodies, LifetimesRemoveBodiesEvenAlive) {
   EXPECT_TRUE(kept);
 }
 
-TEST_F(Bodies, AtTheEndOfTheRunBodiesRemoveThemselves) {
+TEST_F(CombatBodies, AtTheEndOfTheRunBodiesRemoveThemselves) {
   ProbeBody& a = Body("A", {0, 0}, 10);
   lh::Ref<SceneObject> handle = a.Object();
   Step();

@@ -16,9 +16,9 @@ class Killable : public Obstacle {
   using Obstacle::ApplyDamage;
 };
 
-class Obstacles : public GameTest {
+class CombatObstacles : public GameTest {
  protected:
-  Obstacles() {
+  CombatObstacles() {
     lh::ClassRegistry::Global().Add<Killable>("Killable");
     StartGame();
   }
@@ -52,7 +52,7 @@ class Obstacles : public GameTest {
   }
 };
 
-TEST_F(Obstacles, AHiddenDyingObstacleStopsWhileItsSoundPlaysOut) {
+TEST_F(CombatObstacles, AHiddenDyingObstacleStopsWhileItsSoundPlaysOut) {
   dt = 0.05f;
   // With a 2 s sound over 0.5 s of animation, the mover stops at 0.5 s: 3 units, not 12.
   Killable& longSound = Make(true, 2.0f);

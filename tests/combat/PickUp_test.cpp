@@ -15,26 +15,24 @@ namespace {
 
 using lh::SceneObject;
 
-class PickUps : public GameTest {
+class CombatPickUps : public GameTest {
  protected:
-  PickUps() {
+  CombatPickUps() {
     SceneObject& audio = world.Create("Audio");
     audio.SetActive(false);
     sounds = &audio.AddComponent<lh::AudioChannel>();
     audio.AddComponent<AudioManager>().gameSoundsSource = *sounds;
     audio.SetActive(true);
 
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
-    p.AddComponent<lh::Collider2D>();
-    SceneObject& shield = world.Create("Shield", &p.GetTransform());
-    shield.SetActive(false);
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    player->invincibilityGO = shield;
-    p.SetActive(true);
-    gm = &StartGame(&p);
+    SceneObject* shield = nullptr;
+    auto parts = [&](SceneObject& p) {
+      p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
+      p.AddComponent<lh::Collider2D>();
+      shield = &world.Create("Shield", &p.GetTransform());
+      shield->SetActive(false);
+    };
+    player = &MakeHero(parts, [&](MainPlayer& m) { m.invincibilityGO = *shield; });
+    gm = &StartGame(&player->Object());
     Step();
   }
   // A pickup of `type` at `at` (away from everything unless placed on something).
@@ -67,7 +65,7 @@ class PickUps : public GameTest {
   size_t seen_ = 0;
 };
 
-TEST_F(PickUps, ThePlayersTouchGivesItsEffectOnceWithASoundAndTakesIt) {
+TEST_F(CombatPickUps, ThePlayersTouchGivesItsEffectOnceWithASoundAndTakesIt) {
   struct Case {
     PickUpType type;
     int lives;
@@ -102,7 +100,7 @@ TEST_F(PickUps, ThePlayersTouchGivesItsEffectOnceWithASoundAndTakesIt) {
   EXPECT_EQ(player->NumLives(), MainPlayer::MAX_LIVES);
 }
 
-TEST_F(PickUps, TwoTouchesInOneFrameGiveTheEffectOnce) {
+TEST_F(CombatPickUps, TwoTouchesInOneFrameGiveTheEffectOnce) {
   // The pickup is only removed at the end of the frame, so a second contact in that frame
   // still finds it there.
   enum class Touch { TwoPlayerColliders, TwoPickUpColliders, SameContactTwice };
@@ -149,7 +147,7 @@ TEST_F(PickUps, TwoTouchesInOneFrameGiveTheEffectOnce) {
   }
 }
 
-TEST_F(PickUps, SilenceOrAMissingSoundStillGivesAndTakesIt) {
+TEST_F(CombatPickUps, SilenceOrAMissingSoundStillGivesAndTakesIt) {
   UIManager::soundOnOff = false;
   lh::Ref<SceneObject> silenced = Make(PickUpType::LASER, PlayerAt()).Object();
   Step();
@@ -164,7 +162,7 @@ TEST_F(PickUps, SilenceOrAMissingSoundStillGivesAndTakesIt) {
   EXPECT_EQ(PickUp::Taken(), 2);
 }
 
-TEST_F(PickUps, AnEnemysTouchLeavesItAndUntouchedItExpiresAfterItsLifetime) {
+TEST_F(CombatPickUps, AnEnemysTouchLeavesItAndUntouchedItExpiresAfterItsLifetime) {
   dt = 0.5f;
   PickUp& p = Make(PickUpType::ONE_UP);
   SceneObject& enemy = world.Create("EnemyHealth(Clone)");
@@ -182,7 +180,7 @@ TEST_F(PickUps, AnEnemysTouchLeavesItAndUntouchedItExpiresAfterItsLifetime) {
   EXPECT_TRUE(sounds->History().empty());
 }
 
-TEST_F(PickUps, LifeTimesExpireAfterTheirTime) {
+TEST_F(CombatPickUps, LifeTimesExpireAfterTheirTime) {
   dt = 0.5f;
   // Counted from the first frame: that frame, then the lifetime.
   for (auto [seconds, frames] : {std::pair{5.0f, 11}, std::pair{1.5f, 4}}) {
@@ -200,7 +198,7 @@ TEST_F(PickUps, LifeTimesExpireAfterTheirTime) {
   }
 }
 
-TEST_F(PickUps, TheRunsEndRemovesPickUpsAndLifeTimesOnTheirNextFrame) {
+TEST_F(CombatPickUps, TheRunsEndRemovesPickUpsAndLifeTimesOnTheirNextFrame) {
   lh::Ref<SceneObject> pickUp = Make(PickUpType::ONE_UP).Object();
   SceneObject& spark = world.Create("Spark");
   spark.AddComponent<LifeTime>().lifeTime = 60.0f;

@@ -52,7 +52,7 @@ TEST_P(FeedbackLevels, EveryEffectIsWiredAndASuperJumpLeavesSparkles) {
       << log.Errors().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, FeedbackLevels, ::testing::Values("level.json", "storm.json"),
+INSTANTIATE_TEST_SUITE_P(FeedbackShipped, FeedbackLevels, ::testing::Values("level.json", "storm.json"),
                          [](const ::testing::TestParamInfo<const char*>& test) {
                            return std::string(test.param).substr(0, std::string(test.param).find('.'));
                          });

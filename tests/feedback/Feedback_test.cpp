@@ -26,18 +26,12 @@ namespace {
 
 using lh::SceneObject;
 
-class Feel : public GameTest {
+class FeedbackFeel : public GameTest {
  protected:
-  Feel() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.AddComponent<lh::SpriteDisplay>();
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    player->maxHitPoints = 100;
-    player->acceptDamages = {DamageType::EnemyBody};
-    p.SetActive(true);
-    gm = &StartGame(&p);
+  FeedbackFeel() {
+    player = &MakeHero([](SceneObject& p) { p.AddComponent<lh::SpriteDisplay>(); },
+                       [](MainPlayer& m) { m.acceptDamages = {DamageType::EnemyBody}; });
+    gm = &StartGame(&player->Object());
     SceneObject& cam = world.Create("Camera");
     cam.GetTransform().SetPosition({1, 2, -10});
     camera = &cam.AddComponent<lh::Camera>();
@@ -73,7 +67,7 @@ class Feel : public GameTest {
   lh::Transform* canvasTransform;
 };
 
-TEST_F(Feel, LostHitPointsFlashTheHeroAndShakeTheCameraByTheDamageThenItComesBackToRest) {
+TEST_F(FeedbackFeel, LostHitPointsFlashTheHeroAndShakeTheCameraByTheDamageThenItComesBackToRest) {
   SceneObject& overlay = world.Create("Flash", &player->GetTransform());
   auto& flash = overlay.AddComponent<lh::SpriteDisplay>();
   auto& hits = Make<HitFeedback>("Feedback", [&](HitFeedback& h) {
@@ -111,7 +105,7 @@ TEST_F(Feel, LostHitPointsFlashTheHeroAndShakeTheCameraByTheDamageThenItComesBac
   EXPECT_EQ(player->hitPoints, 95) << "the feedback leaves the hit's numbers alone";
 }
 
-TEST_F(Feel, TouchedSpecialEnemiesBurstAndSayWhatTheHitGaveAndEveryTouchedEnemyFadesOut) {
+TEST_F(FeedbackFeel, TouchedSpecialEnemiesBurstAndSayWhatTheHitGaveAndEveryTouchedEnemyFadesOut) {
   SceneObject& burstTemplate = world.CreateTemplate("Burst");
   burstTemplate.AddComponent<lh::ParticleEffect>().playOnAwake = false;
   auto& pickups = Make<PickupFeedback>("Feedback", [&](PickupFeedback& p) {
@@ -169,7 +163,7 @@ TEST_F(Feel, TouchedSpecialEnemiesBurstAndSayWhatTheHitGaveAndEveryTouchedEnemyF
   EXPECT_TRUE(pickups.Popups().empty());
 }
 
-TEST_F(Feel, TheShieldCoversTheWholeInvincibilityPeriodAndBlinksInItsLastSecond) {
+TEST_F(FeedbackFeel, TheShieldCoversTheWholeInvincibilityPeriodAndBlinksInItsLastSecond) {
   SceneObject& bubble = world.Create("Shield", &player->GetTransform());
   auto& picture = bubble.AddComponent<lh::SpriteDisplay>();
   bubble.SetActive(false);
@@ -202,7 +196,7 @@ TEST_F(Feel, TheShieldCoversTheWholeInvincibilityPeriodAndBlinksInItsLastSecond)
   EXPECT_TRUE(bubble.ActiveSelf());
 }
 
-TEST_F(Feel, ASuperJumpLeavesASparkleTrailForAMoment) {
+TEST_F(FeedbackFeel, ASuperJumpLeavesASparkleTrailForAMoment) {
   SceneObject& sparkles = world.Create("Sparkles", &player->GetTransform());
   auto& effect = sparkles.AddComponent<lh::ParticleEffect>();
   effect.Stop();
@@ -223,7 +217,7 @@ TEST_F(Feel, ASuperJumpLeavesASparkleTrailForAMoment) {
   EXPECT_FALSE(effect.IsPlaying());
 }
 
-TEST_F(Feel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
+TEST_F(FeedbackFeel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
   // The end screen's fade, as its screen code runs it: alpha up by the game time each frame.
   SceneObject& screen = world.Create("EndMenu");
   auto& group = screen.AddComponent<lh::FadeGroup>();
@@ -264,7 +258,7 @@ TEST_F(Feel, DeathSlowsGameTimeForAShortRealMomentAndLeavesTheRunsNumbers) {
   EXPECT_EQ(world.GetTime().Scale(), 1.0f) << "one death, one slow moment";
 }
 
-TEST_F(Feel, TheScenerySpeedsUpWithTheEnemiesBonusWithoutJumpingAndIsHandedBackWhenThePaceGoes) {
+TEST_F(FeedbackFeel, TheScenerySpeedsUpWithTheEnemiesBonusWithoutJumpingAndIsHandedBackWhenThePaceGoes) {
   SceneObject& ground = world.Create("Ground");
   ground.SetActive(false);
   auto& quad = ground.AddComponent<ScrollQuad>();

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-TEST(FlowRun, ScoreRisesHitsHurtTheRunEndsAndARestartBeginsAgain) {
+TEST(GameflowFlowRun, ScoreRisesHitsHurtTheRunEndsAndARestartBeginsAgain) {
   ScratchDir scratch("flow-run");
   std::string level = std::string(LH_SOURCE_DIR) + "/tests/data/levels/flow.json";
   auto report = [&](double seconds, const std::string& input = "") {

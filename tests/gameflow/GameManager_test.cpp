@@ -3,7 +3,7 @@
 #include "support/GameFixture.h"
 
 #include "audio/AudioManager.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
@@ -49,7 +49,7 @@ std::string Level(const std::string& stage = "STAGE_1", const std::string& extra
     ] })";
 }
 
-class Flow : public GameTest {
+class GameflowFlow : public GameTest {
  protected:
   void Build(const std::string& stage = "STAGE_1", const std::string& extra = "") {
     lh::LoadResult r = Load(Level(stage, extra));
@@ -67,7 +67,7 @@ class Flow : public GameTest {
   MainPlayer* player = nullptr;
 };
 
-TEST_F(Flow, TheScoreClockAddsAPointEveryFifthOfASecondWithoutCatchingUp) {
+TEST_F(GameflowFlow, TheScoreClockAddsAPointEveryFifthOfASecondWithoutCatchingUp) {
   struct Case {
     float dt;
     int frames, score;
@@ -86,7 +86,7 @@ TEST_F(Flow, TheScoreClockAddsAPointEveryFifthOfASecondWithoutCatchingUp) {
   }
 }
 
-TEST_F(Flow, ADeadPlayerHoldsTheClock) {
+TEST_F(GameflowFlow, ADeadPlayerHoldsTheClock) {
   dt = 0.1f;
   Build();
   Step(3);  // 0.3 s: one point, 0.1 s in the accumulator
@@ -99,7 +99,7 @@ TEST_F(Flow, ADeadPlayerHoldsTheClock) {
   EXPECT_EQ(gm->GameScore(), 2);
 }
 
-TEST_F(Flow, StagesInPlayAndOver) {
+TEST_F(GameflowFlow, StagesInPlayAndOver) {
   Build();
   struct Case {
     GameStages stage;
@@ -115,7 +115,7 @@ TEST_F(Flow, StagesInPlayAndOver) {
   }
 }
 
-TEST_F(Flow, ARunEndsOnceWhenTheHitPointsReachZeroAndItIsALoss) {
+TEST_F(GameflowFlow, ARunEndsOnceWhenTheHitPointsReachZeroAndItIsALoss) {
   Build();
   Step(5);
   player->hitPoints = 0;
@@ -135,14 +135,14 @@ TEST_F(Flow, ARunEndsOnceWhenTheHitPointsReachZeroAndItIsALoss) {
   EXPECT_EQ(sounds->History().size(), played);  // no second end
 }
 
-TEST_F(Flow, HitPointsOfZeroEndTheGameEvenBeforeTheFirstRun) {
+TEST_F(GameflowFlow, HitPointsOfZeroEndTheGameEvenBeforeTheFirstRun) {
   Build("STAGE_INIT");
   player->SetHitPoints(0);  // (a save cannot give 0: loading brings maxHitPoints to at least 1)
   Step();
   EXPECT_EQ(gm->GameStage(), GameStages::STAGE_END);
 }
 
-TEST_F(Flow, RestartStartsANewRunFromScratchAndSavesFirst) {
+TEST_F(GameflowFlow, RestartStartsANewRunFromScratchAndSavesFirst) {
   Build();
   Jump& jump = world.Find("Player")->AddComponent<Jump>();
   Step(30);
@@ -166,7 +166,7 @@ TEST_F(Flow, RestartStartsANewRunFromScratchAndSavesFirst) {
   EXPECT_EQ(world.Find("Leftover"), nullptr);
 }
 
-TEST_F(Flow, StartingFromTheMenuKeepsThePointsScoredThere) {
+TEST_F(GameflowFlow, StartingFromTheMenuKeepsThePointsScoredThere) {
   dt = 0.1f;
   Build("STAGE_INIT");
   Step(20);  // two seconds on the main menu; the clock runs while the player lives
@@ -181,7 +181,7 @@ TEST_F(Flow, StartingFromTheMenuKeepsThePointsScoredThere) {
   EXPECT_NE(world.Find("Player"), nullptr);
 }
 
-TEST_F(Flow, TheScoreStopsAtTheIntLimits) {
+TEST_F(GameflowFlow, TheScoreStopsAtTheIntLimits) {
   Build();
   Step();  // the start hook sets the score to 0
   dt = 1.0f;
@@ -199,7 +199,7 @@ TEST_F(Flow, TheScoreStopsAtTheIntLimits) {
   }
 }
 
-TEST_F(Flow, IntervalPickupsComeOnTheSixthSecondAndFromEveryTemplate) {
+TEST_F(GameflowFlow, IntervalPickupsComeOnTheSixthSecondAndFromEveryTemplate) {
   dt = 1.0f;
   Build("STAGE_1", R"(, "testPickUps": true, "testPickUpInterval": 5)");
   Step(5);
@@ -213,7 +213,7 @@ TEST_F(Flow, IntervalPickupsComeOnTheSixthSecondAndFromEveryTemplate) {
   EXPECT_EQ(Count("PickA(Clone)") + Count("PickB(Clone)") + Count("PickC(Clone)"), 301);
 }
 
-TEST_F(Flow, TheDebugReadOutShowsTheStageOrSwitchesOff) {
+TEST_F(GameflowFlow, TheDebugReadOutShowsTheStageOrSwitchesOff) {
   Build();
   Step();
   EXPECT_EQ(world.Find("Debug")->GetComponent<lh::TextLabel>()->text, "STAGE_1");
@@ -227,7 +227,7 @@ TEST_F(Flow, TheDebugReadOutShowsTheStageOrSwitchesOff) {
   EXPECT_FALSE(log.Contains("quiet"));
 }
 
-TEST_F(Flow, QuitAsksTheProgramToEndAndSaves) {
+TEST_F(GameflowFlow, QuitAsksTheProgramToEndAndSaves) {
   Build();
   MainPlayer::cash = 77;
   GameManager::GameQuit();
@@ -235,7 +235,7 @@ TEST_F(Flow, QuitAsksTheProgramToEndAndSaves) {
   EXPECT_EQ(GameRecord::Load().money, 77);
 }
 
-TEST_F(Flow, TheSaveAppliedAfterThePlayersCreationSurvivesIt) {
+TEST_F(GameflowFlow, TheSaveAppliedAfterThePlayersCreationSurvivesIt) {
   PlayerData saved = GameRecord::Load();
   saved.extraMoneyMultiplier = 3;
   saved.maxHitPoints = 160;
@@ -251,7 +251,7 @@ TEST_F(Flow, TheSaveAppliedAfterThePlayersCreationSurvivesIt) {
   EXPECT_EQ(MainPlayer::highscore, 999);
 }
 
-TEST_F(Flow, WithoutAPlayerTheManagerSkipsTheClockQuietly) {
+TEST_F(GameflowFlow, WithoutAPlayerTheManagerSkipsTheClockQuietly) {
   lh::LoadResult r = Load(R"({"objects": [ {"name": "Game", "components": [ {"class": "GameManager", "gameStage": "STAGE_1"} ]} ]})");
   ASSERT_TRUE(r.ok) << r.error;
   Step(60);

@@ -13,11 +13,10 @@
 namespace lhtest {
 namespace {
 
-class EndOfRun : public GameTest {
+class LevelEndOfRun : public GameTest {
  protected:
-  EndOfRun() {
-    world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets");
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  LevelEndOfRun() {
+    lh::LoadResult r = LoadShippedLevel("level.json");
     EXPECT_TRUE(r.ok) << r.error;
     Step(3);
   }
@@ -31,7 +30,7 @@ class EndOfRun : public GameTest {
   float EndAlpha() { return At("EndMenu").GetComponent<lh::FadeGroup>()->Alpha(); }
 };
 
-TEST_F(EndOfRun, NothingPressedDuringTheDeathsSlowMotionStartsTheNextRun) {
+TEST_F(LevelEndOfRun, NothingPressedDuringTheDeathsSlowMotionStartsTheNextRun) {
   PlayUntilTheEnd();
   DeathMoment* moment = world.FindFirst<DeathMoment>();
   ASSERT_TRUE(moment->Slowing());
@@ -70,7 +69,7 @@ TEST_F(EndOfRun, NothingPressedDuringTheDeathsSlowMotionStartsTheNextRun) {
   EXPECT_NEAR(GameManager::Instance()->GameTime(), 60 * dt, 1e-4f) << "at the normal pace";
 }
 
-TEST_F(EndOfRun, ARunStartedWhileTheDeathIsSlowedPlaysAtTheNormalPace) {
+TEST_F(LevelEndOfRun, ARunStartedWhileTheDeathIsSlowedPlaysAtTheNormalPace) {
   PlayUntilTheEnd();
   ASSERT_TRUE(world.FindFirst<DeathMoment>()->Slowing());
   UIManager::Instance()->RestartGame();  // whatever asks for it
@@ -79,7 +78,7 @@ TEST_F(EndOfRun, ARunStartedWhileTheDeathIsSlowedPlaysAtTheNormalPace) {
   EXPECT_NEAR(GameManager::Instance()->GameTime(), 60 * dt, 1e-4f);
 }
 
-TEST_F(EndOfRun, AControllersBackLeavesEachScreenAsItsBackButtonDoes) {
+TEST_F(LevelEndOfRun, AControllersBackLeavesEachScreenAsItsBackButtonDoes) {
   for (const char* open : {"Shop", "Skins", "Settings", "HowToPlay"}) {
     SCOPED_TRACE(open);
     Click(std::string("MainMenu/") + open);

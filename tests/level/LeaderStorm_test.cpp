@@ -14,9 +14,9 @@ namespace {
 
 using lh::SceneObject;
 
-class LeaderStorm : public GameTest {
+class LevelLeaderStorm : public GameTest {
  protected:
-  LeaderStorm() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelLeaderStorm() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
 struct Pass {
@@ -27,8 +27,8 @@ struct Pass {
   std::string kind;
 };
 
-TEST_F(LeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+TEST_F(LevelLeaderStorm, EachPassIsAFreshFormationThatSweepsItsLaneOnceWithItsTailCloseAndGoes) {
+  lh::LoadResult r = LoadShippedLevel("storm.json");
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);

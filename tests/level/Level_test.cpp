@@ -7,7 +7,7 @@
 
 #include "combat/Damage.h"
 #include "combat/InteractiveBody.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "gameflow/WorldSettingsStuct.h"
@@ -27,18 +27,18 @@ namespace {
 
 using lh::SceneObject;
 
-class GameLevel : public GameTest {
+class LevelGameLevel : public GameTest {
  protected:
-  GameLevel() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelGameLevel() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void LoadLevel() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     roots = r.roots;
   }
   std::vector<SceneObject*> roots;
 };
 
-TEST_F(GameLevel, ThePlayerIsCreatedBeforeTheManagerAppliesTheSave) {
+TEST_F(LevelGameLevel, ThePlayerIsCreatedBeforeTheManagerAppliesTheSave) {
   PlayerData saved = GameRecord::Load();
   saved.extraMoneyMultiplier = 4;
   saved.maxHitPoints = 220;
@@ -52,7 +52,7 @@ TEST_F(GameLevel, ThePlayerIsCreatedBeforeTheManagerAppliesTheSave) {
   EXPECT_EQ(GameManager::MainPlayer()->GetMaxHitPoints(), 220);
 }
 
-TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
+TEST_F(LevelGameLevel, ItHasWhatTheGameLooksFor) {
   LoadLevel();
   MainPlayer* player = GameManager::MainPlayer();
   ASSERT_NE(player, nullptr);
@@ -121,7 +121,7 @@ TEST_F(GameLevel, ItHasWhatTheGameLooksFor) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
+TEST_F(LevelGameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
   LoadLevel();
   Step(3);
   world.Find("Play")->GetComponent<lh::Button>()->Click();
@@ -171,7 +171,7 @@ TEST_F(GameLevel, APauseHoldsEveryClockAndTimerAndTakesNoInputUntilItEnds) {
 // A run's shrinks of the air time also shorten that run's super-jump cooldown; they end with the
 // run. What the player owns (and the save keeps, and the shop reads) is the cooldown runs start
 // with: only a bought reduction lowers it.
-TEST_F(GameLevel, PlayingNeverBuysTheSuperJumpUpgrade) {
+TEST_F(LevelGameLevel, PlayingNeverBuysTheSuperJumpUpgrade) {
   struct Case {
     int bought;     // reductions bought before the run
     float owned;    // the cooldown every run starts with
@@ -209,7 +209,7 @@ TEST_F(GameLevel, PlayingNeverBuysTheSuperJumpUpgrade) {
 // The backdrop: still on the menu, scrolling in parallax at three speeds through a run with no
 // jump in what is seen (each picture repeats every 16 units, so its phase in that period moves
 // by exactly its speed every frame, across the snap back too), and still again on the end screen.
-TEST_F(GameLevel, TheBackdropScrollsInParallaxOnlyWhileARunIsInPlay) {
+TEST_F(LevelGameLevel, TheBackdropScrollsInParallaxOnlyWhileARunIsInPlay) {
   LoadLevel();
   auto* sky = world.Find("Sky")->GetComponent<lh::SpriteDisplay>();
   lh::Transform& hills = world.Find("FarHills")->GetTransform();
@@ -260,7 +260,7 @@ TEST_F(GameLevel, TheBackdropScrollsInParallaxOnlyWhileARunIsInPlay) {
   still("on the end screen");
 }
 
-TEST(GameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
+TEST(LevelGameLevelRun, TheSameSeedAndInputGiveTheSameMinuteAndItsPinnedScene) {
   ScratchDir scratch("determinism");
   // Play from the menu, hop and super-jump, pause a while, and play again whenever a run is
   // over (a click on the end screen while hidden or fading in does nothing): two restarts, and

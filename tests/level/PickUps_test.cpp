@@ -18,13 +18,13 @@ namespace {
 
 using lh::SceneObject;
 
-class GameLevelPickUps : public GameTest {
+class LevelGameLevelPickUps : public GameTest {
  protected:
-  GameLevelPickUps() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelGameLevelPickUps() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
-TEST_F(GameLevelPickUps, EveryDropRunsAlongALaneAndPassesTheHeroBeforeItExpires) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+TEST_F(LevelGameLevelPickUps, EveryDropRunsAlongALaneAndPassesTheHeroBeforeItExpires) {
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   Step(3);
   world.Find("Play")->GetComponent<lh::Button>()->Click();
@@ -64,7 +64,7 @@ TEST_F(GameLevelPickUps, EveryDropRunsAlongALaneAndPassesTheHeroBeforeItExpires)
   EXPECT_EQ(types.size(), 6u) << "a life, the shield and the four shot types";
 }
 
-TEST(GameLevelPickUpsRun, TwoMinutesOfTheBotTakeAPickUp) {
+TEST(LevelGameLevelPickUpsRun, TwoMinutesOfTheBotTakeAPickUp) {
   ScratchDir scratch("pickups");
   // The random tapper never clicks menus: the script starts the run and plays again after a death
   // (a click on the hidden end screen does nothing).

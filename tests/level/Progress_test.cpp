@@ -6,7 +6,7 @@
 
 #include "support/GameFixture.h"
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kBrown = 9;  // Skin9 on the skins screen
 
-class Progress : public GameTest {
+class LevelProgress : public GameTest {
  protected:
   // A world of its own running `level`, as the program has one per level.
   std::unique_ptr<lh::World> Open(const std::string& level, const std::string& arrival = "") {
@@ -66,7 +66,7 @@ class Progress : public GameTest {
   }
 };
 
-TEST_F(Progress, TheMenuShowsTheSavedRankAndTheWornSkinFromLaunchInBothLevels) {
+TEST_F(LevelProgress, TheMenuShowsTheSavedRankAndTheWornSkinFromLaunchInBothLevels) {
   for (const char* level : {"level.json", "storm.json"}) {
     SCOPED_TRACE(level);
     ResetGameStatics();
@@ -107,7 +107,7 @@ TEST_F(Progress, TheMenuShowsTheSavedRankAndTheWornSkinFromLaunchInBothLevels) {
   }
 }
 
-TEST_F(Progress, ASkinBoughtInASessionShowsOnTheMenuAndInTheNextLevelAtOnce) {
+TEST_F(LevelProgress, ASkinBoughtInASessionShowsOnTheMenuAndInTheNextLevelAtOnce) {
   Store(0, 5000, /*wearingBrown=*/false);
   std::unique_ptr<lh::World> w = Open("level.json");
   w->Step(dt);
@@ -140,7 +140,7 @@ TEST_F(Progress, ASkinBoughtInASessionShowsOnTheMenuAndInTheNextLevelAtOnce) {
 
 // Every reader of the save (the game manager, the UI manager, the jump controller, the shop,
 // the skins screen, the next level's) brings a value out of range into it; the log says so once.
-TEST_F(Progress, AValueOutOfRangeInTheSaveIsLoggedOncePerLaunch) {
+TEST_F(LevelProgress, AValueOutOfRangeInTheSaveIsLoggedOncePerLaunch) {
   PlayerData d = GameRecord::Starting();
   d.maxHitPoints = 5000;
   d.volume = -0.25f;

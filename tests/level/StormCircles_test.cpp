@@ -14,13 +14,13 @@
 namespace lhtest {
 namespace {
 
-class StormCircles : public GameTest {
+class LevelStormCircles : public GameTest {
  protected:
-  StormCircles() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelStormCircles() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
-TEST_F(StormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAfterLap) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+TEST_F(LevelStormCircles, WhirlsAppearOnScreenCircleSpiralOutAndLeavePastTheHeroLapAfterLap) {
+  lh::LoadResult r = LoadShippedLevel("storm.json");
   ASSERT_TRUE(r.ok) << r.error;
   log.Clear();  // the missing save file's line
   Step(3);

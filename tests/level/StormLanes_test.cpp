@@ -46,15 +46,15 @@ struct Census {
   float survived = 0.0f;
 };
 
-class StormLanes : public GameTest {
+class LevelStormLanes : public GameTest {
  protected:
-  StormLanes() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  LevelStormLanes() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 
   // The bot plays Storm on `seed` for `seconds` of its run, and each frame is counted.
   Census Play(uint64_t seed, float seconds, float reaction) {
     Census out;
     world.GetRandom().Seed(seed);
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+    lh::LoadResult r = LoadShippedLevel("storm.json");
     EXPECT_TRUE(r.ok) << r.error;
     if (!r.ok) return out;
     log.Clear();  // the missing save file's line
@@ -125,7 +125,7 @@ class StormLanes : public GameTest {
   }
 };
 
-TEST_F(StormLanes, SeedSevensTrapIsGoneAndNothingHurtsFromBelowTheLowestLane) {
+TEST_F(LevelStormLanes, SeedSevensTrapIsGoneAndNothingHurtsFromBelowTheLowestLane) {
   // Before, at frame 1362 a pair shut the hero's lane and the one above while a leader with its
   // followers came up through the lane below, out of the ground.
   Census c = Play(7, 120.0f, 0.0f);
@@ -135,16 +135,16 @@ TEST_F(StormLanes, SeedSevensTrapIsGoneAndNothingHurtsFromBelowTheLowestLane) {
   EXPECT_GE(c.survived, 119.0f) << c.hits << " hits";
 }
 
-class StormLanesBySeed : public StormLanes, public ::testing::WithParamInterface<int> {};
+class LevelStormLanesBySeed : public LevelStormLanes, public ::testing::WithParamInterface<int> {};
 
-TEST_P(StormLanesBySeed, TwoMinutesOfTheQuickBot) {
+TEST_P(LevelStormLanesBySeed, TwoMinutesOfTheQuickBot) {
   Census c = Play(static_cast<uint64_t>(GetParam()), 120.0f, 0.0f);
   std::printf("seed %d: survived %.1f s, %d hits, %d trapped frames\n", GetParam(), c.survived, c.hits, c.trapped);
   EXPECT_EQ(c.trapped, 0) << "first at frame " << c.firstTrap << ", " << c.trapScene;
   EXPECT_EQ(c.belowLowest, 0) << c.belowWhat;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, StormLanesBySeed, ::testing::Range(1, 11));
+INSTANTIATE_TEST_SUITE_P(LevelSeeds, LevelStormLanesBySeed, ::testing::Range(1, 11));
 
 }  // namespace
 }  // namespace lhtest

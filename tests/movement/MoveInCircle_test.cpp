@@ -31,7 +31,7 @@ using Spiral = Open<MoveInSpiral>;
 
 glm::vec3 Unit(float degrees) { return {std::cos(glm::radians(degrees)), std::sin(glm::radians(degrees)), 0.0f}; }
 
-TEST(CircleTable, FortyUnitPointsNineDegreesApartBuiltOnce) {
+TEST(MovementCircleTable, FortyUnitPointsNineDegreesApartBuiltOnce) {
   MoveInCircle::ResetStatics();
   const std::vector<glm::vec3>& table = MoveInCircle::CircleListInstance();
   ASSERT_EQ(table.size(), 40u);
@@ -53,7 +53,7 @@ TEST(CircleTable, FortyUnitPointsNineDegreesApartBuiltOnce) {
   EXPECT_EQ(MoveInCircle::CircleListInstance(), copy);  // rebuilt the same
 }
 
-TEST(CircleTable, ClosestIndexOnTheScaledCircle) {
+TEST(MovementCircleTable, ClosestIndexOnTheScaledCircle) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* name;
@@ -70,27 +70,24 @@ TEST(CircleTable, ClosestIndexOnTheScaledCircle) {
   }
 }
 
-class CircleMovers : public GameTest {
+class MovementCircleMovers : public GameTest {
  protected:
-  CircleMovers() {
+  MovementCircleMovers() {
     gm = &StartGame();
     log.Clear();
   }
   // Created at `at` (so centred there), then set up before its start hook.
   template <class M, class Setup>
   M& Mover(glm::vec3 at, Setup setup) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    M& m = o.AddComponent<M>();
-    o.SetActive(true);
+    M& m = GameTest::Mover<M>(at);
+    m.Object().SetActive(true);
     setup(m);
     return m;
   }
   GameManager* gm;
 };
 
-TEST_F(CircleMovers, CirclesItsCentreInTheChosenDirectionOnlyInPlay) {
+TEST_F(MovementCircleMovers, CirclesItsCentreInTheChosenDirectionOnlyInPlay) {
   for (Type type : {Type::Clockwise, Type::CounterClockwise}) {
     SCOPED_TRACE(static_cast<int>(type));
     auto& m = Mover<Circle>({2, 1, 5}, [&](Circle& c) {
@@ -128,7 +125,7 @@ TEST_F(CircleMovers, CirclesItsCentreInTheChosenDirectionOnlyInPlay) {
   }
 }
 
-TEST_F(CircleMovers, TheIndexWrapsBothWays) {
+TEST_F(MovementCircleMovers, TheIndexWrapsBothWays) {
   struct Case {
     Type type;
     int start, next;
@@ -147,7 +144,7 @@ TEST_F(CircleMovers, TheIndexWrapsBothWays) {
   }
 }
 
-TEST_F(CircleMovers, WithNoTableIndexAMoverStaysPutAndSaysSoOnce) {
+TEST_F(MovementCircleMovers, WithNoTableIndexAMoverStaysPutAndSaysSoOnce) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   auto& circle = Mover<Circle>({1, 2, 0}, [&](Circle& c) { c.SetCenterPos({nan, 0, 0}); });
   auto& spiral = Mover<Spiral>({-1, -2, 0}, [&](Spiral& s) {
@@ -172,7 +169,7 @@ TEST_F(CircleMovers, WithNoTableIndexAMoverStaysPutAndSaysSoOnce) {
   EXPECT_EQ(said, 2);
 }
 
-TEST_F(CircleMovers, ASpiralShrinksFromThreeToOneThenLeavesAtTheBottom) {
+TEST_F(MovementCircleMovers, ASpiralShrinksFromThreeToOneThenLeavesAtTheBottom) {
   dt = 0.02f;
   auto& m = Mover<Spiral>({0, 0, 0}, [](Spiral& s) {
     s.finalRadius = 1.0f;
@@ -212,7 +209,7 @@ TEST_F(CircleMovers, ASpiralShrinksFromThreeToOneThenLeavesAtTheBottom) {
   EXPECT_GT(glm::dot(travelled / 10.0f, m.GetTransform().Up()), 0.9999f);
 }
 
-TEST_F(CircleMovers, ASpiralsRadiusStopsOnItsFirstStepPastTheFinalRadius) {
+TEST_F(MovementCircleMovers, ASpiralsRadiusStopsOnItsFirstStepPastTheFinalRadius) {
   // Steps that are exact in binary, so each end value is exact too. A step that lands on the
   // final radius has not passed it: one more step follows.
   struct Case {
@@ -250,7 +247,7 @@ TEST_F(CircleMovers, ASpiralsRadiusStopsOnItsFirstStepPastTheFinalRadius) {
   }
 }
 
-TEST_F(CircleMovers, SpiralsThatNeverPassTheirFinalRadiusCircleForEver) {
+TEST_F(MovementCircleMovers, SpiralsThatNeverPassTheirFinalRadiusCircleForEver) {
   struct Case {
     const char* name;
     float finalRadius, radiusInc, radiusAfter;
@@ -276,7 +273,7 @@ TEST_F(CircleMovers, SpiralsThatNeverPassTheirFinalRadiusCircleForEver) {
   }
 }
 
-TEST_F(CircleMovers, ANegativeIncrementIsFlippedAndTheSpiralLeavesAtOnce) {
+TEST_F(MovementCircleMovers, ANegativeIncrementIsFlippedAndTheSpiralLeavesAtOnce) {
   // Growing from 3 towards a smaller final radius: passed on the first spiral frame.
   auto& m = Mover<Spiral>({0, 0, 0}, [](Spiral& s) {
     s.finalRadius = 2.0f;

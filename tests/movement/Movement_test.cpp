@@ -19,7 +19,7 @@ float ZDegrees(glm::quat q) {
   return d;
 }
 
-TEST(RotationInDirection, TurnsUpOntoTheDirection) {
+TEST(MovementRotationInDirection, TurnsUpOntoTheDirection) {
   struct Case {
     glm::vec3 dir;
     float degrees;
@@ -34,28 +34,19 @@ TEST(RotationInDirection, TurnsUpOntoTheDirection) {
   }
 }
 
-class Movers : public GameTest {
+class MovementMovers : public GameTest {
  protected:
-  Movers() {
+  MovementMovers() {
     SceneObject& p = world.Create("Player");
     p.GetTransform().SetPosition({0, 0, 0});
     GameManager::playerTransform = p.GetTransform();
     gm = &StartGame();
     log.Clear();
   }
-  template <class M>
-  M& Mover(glm::vec3 at, float rotationZ = 0.0f) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    o.GetTransform().SetRotationZ(rotationZ);
-    M& m = o.AddComponent<M>();
-    return m;
-  }
   GameManager* gm;
 };
 
-TEST_F(Movers, MoveInDirectionTravelsAtItsSpeedOnlyInPlay) {
+TEST_F(MovementMovers, MoveInDirectionTravelsAtItsSpeedOnlyInPlay) {
   dt = 0.1f;
   auto& m = Mover<MoveInDirection>({0, 0, 0}, 45.0f);
   m.direction = {3, 4};
@@ -73,7 +64,7 @@ TEST_F(Movers, MoveInDirectionTravelsAtItsSpeedOnlyInPlay) {
   EXPECT_EQ(m.Direction(), glm::vec2(0, 0));
 }
 
-TEST_F(Movers, FarOffToTheLeftAMoverClearsTheEnemySlots) {
+TEST_F(MovementMovers, FarOffToTheLeftAMoverClearsTheEnemySlots) {
   auto& m = Mover<MoveInDirection>({-100.0f, 0, 0});
   m.Object().SetActive(true);  // default direction (0, 0): stays put
   EnemySpawner::enemy1 = world.Create("Kept");
@@ -86,7 +77,7 @@ TEST_F(Movers, FarOffToTheLeftAMoverClearsTheEnemySlots) {
   EXPECT_EQ(world.Find("Kept"), nullptr);
 }
 
-TEST_F(Movers, HomingTurnsAtMostItsRateAndLocksOnceAligned) {
+TEST_F(MovementMovers, HomingTurnsAtMostItsRateAndLocksOnceAligned) {
   dt = 0.1f;
   // Below the player, facing down (180 degrees); the player is straight up (0 degrees).
   auto& m = Mover<MoveTowardsPlayer>({0, -10, 0}, 180.0f);
@@ -108,7 +99,7 @@ TEST_F(Movers, HomingTurnsAtMostItsRateAndLocksOnceAligned) {
   EXPECT_NEAR(ZDegrees(m.GetTransform().Rotation()), locked, 1e-3f);
 }
 
-TEST_F(Movers, OnlyTheLockStopsAnAlignedHomerFollowingThePlayer) {
+TEST_F(MovementMovers, OnlyTheLockStopsAnAlignedHomerFollowingThePlayer) {
   dt = 0.1f;
   struct Case {
     bool lock;
@@ -138,7 +129,7 @@ TEST_F(Movers, OnlyTheLockStopsAnAlignedHomerFollowingThePlayer) {
   }
 }
 
-TEST_F(Movers, HomingLocksInEveryDirection) {
+TEST_F(MovementMovers, HomingLocksInEveryDirection) {
   dt = 0.1f;
   // The mover faces up from the origin; the player, 10 units away at each heading, drifts a
   // little sideways every frame, so the wanted rotation is never quite the same twice.
@@ -161,7 +152,7 @@ TEST_F(Movers, HomingLocksInEveryDirection) {
   }
 }
 
-TEST_F(Movers, WithoutTurningHomingNeverLocks) {
+TEST_F(MovementMovers, WithoutTurningHomingNeverLocks) {
   dt = 0.1f;
   auto& m = Mover<MoveTowardsPlayer>({5, 0, 0}, 0.0f);
   m.rotateTowardsPlayer = false;
@@ -181,7 +172,7 @@ TEST_F(Movers, WithoutTurningHomingNeverLocks) {
   EXPECT_NEAR(m.GetTransform().Position().x, 4.0f, 1e-4f);
 }
 
-TEST_F(Movers, TheOffsetMoverSlowsDownNearItsPointAndRecovers) {
+TEST_F(MovementMovers, TheOffsetMoverSlowsDownNearItsPointAndRecovers) {
   // The damping compounds: the speed on the right is already the reduced one.
   auto& m = Mover<MoveTowardsPlayerOffset>({6, 0, 0});
   m.dampenDistance = 4.0f;
@@ -207,7 +198,7 @@ TEST_F(Movers, TheOffsetMoverSlowsDownNearItsPointAndRecovers) {
   EXPECT_NEAR(m.Speed(), 10.0f, 1e-4f);  // far away again: back to the start's speed
 }
 
-TEST_F(Movers, WithNoPlayerHomingMoversStayStill) {
+TEST_F(MovementMovers, WithNoPlayerHomingMoversStayStill) {
   GameManager::playerTransform.Reset();
   auto& a = Mover<MoveTowardsPlayer>({3, 3, 0});
   auto& b = Mover<MoveTowardsPlayerOffset>({-3, 3, 0});

@@ -18,21 +18,12 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float tolerance = 1e-4f) {
 
 float ZDegrees(const lh::Transform& t) { return t.RotationZ(); }
 
-class PathFollowers : public GameTest {
+class MovementPathFollowers : public GameTest {
  protected:
-  PathFollowers() {
+  MovementPathFollowers() {
     gm = &StartGame();
     Step();  // the game manager's start hook, with its complaint about the missing audio manager
     log.Clear();
-  }
-  // An inactive object carrying M; activate it once configured.
-  template <class M>
-  M& Mover(glm::vec3 at, float rotationZ = 0.0f) {
-    SceneObject& o = world.Create("Mover");
-    o.SetActive(false);
-    o.GetTransform().SetPosition(at);
-    o.GetTransform().SetRotationZ(rotationZ);
-    return o.AddComponent<M>();
   }
   lh::Transform& Point(glm::vec3 at, std::string name = "Point") {
     SceneObject& o = world.Create(std::move(name));
@@ -42,7 +33,7 @@ class PathFollowers : public GameTest {
   GameManager* gm;
 };
 
-TEST_F(PathFollowers, TheRingKeepsTheNewestPointsAndOverwritesSlotZeroFirst) {
+TEST_F(MovementPathFollowers, TheRingKeepsTheNewestPointsAndOverwritesSlotZeroFirst) {
   lh::Transform& leader = Point({0, 0, 0}, "Leader");
   auto& m = Mover<MoveFollowLeader>({50, 50, 0});
   m.leaderTransform = leader;
@@ -68,7 +59,7 @@ TEST_F(PathFollowers, TheRingKeepsTheNewestPointsAndOverwritesSlotZeroFirst) {
   for (auto& e : log.Errors()) ADD_FAILURE() << e;
 }
 
-TEST_F(PathFollowers, ARingOfNoSlotsIsTakenAsOne) {
+TEST_F(MovementPathFollowers, ARingOfNoSlotsIsTakenAsOne) {
   lh::Transform& leader = Point({0, 0, 0}, "Leader");
   auto& m = Mover<MoveFollowLeader>({50, 50, 0});
   m.leaderTransform = leader;
@@ -85,7 +76,7 @@ TEST_F(PathFollowers, ARingOfNoSlotsIsTakenAsOne) {
   EXPECT_NE(log.Errors()[0].find("maxFollowPath"), std::string::npos);
 }
 
-TEST_F(PathFollowers, APointIsRecordedOnlyAfterMoreThanTheIntervalAndTheExcessIsDropped) {
+TEST_F(MovementPathFollowers, APointIsRecordedOnlyAfterMoreThanTheIntervalAndTheExcessIsDropped) {
   dt = 0.25f;
   lh::Transform& leader = Point({0, 0, 0}, "Leader");
   auto& m = Mover<MoveFollowLeader>({50, 50, 0});
@@ -112,7 +103,7 @@ TEST_F(PathFollowers, APointIsRecordedOnlyAfterMoreThanTheIntervalAndTheExcessIs
   EXPECT_EQ(m.FollowPath().size(), 3u);
 }
 
-TEST_F(PathFollowers, LosingTheLeaderFinishesTheSlotsThenFliesStraightWithoutTheLastPoint) {
+TEST_F(MovementPathFollowers, LosingTheLeaderFinishesTheSlotsThenFliesStraightWithoutTheLastPoint) {
   lh::Transform& leader = Point({10, 0, 0}, "Leader");
   auto& m = Mover<MoveFollowLeader>({0, 0, 0});
   m.leaderTransform = leader;
@@ -144,7 +135,7 @@ TEST_F(PathFollowers, LosingTheLeaderFinishesTheSlotsThenFliesStraightWithoutThe
   EXPECT_EQ(m.CurrentGetIndex(), 3);  // no wrap once the leader is gone
 }
 
-TEST_F(PathFollowers, WithoutALeaderOrWhenToldNotToFollowItFliesAlongItsHeading) {
+TEST_F(MovementPathFollowers, WithoutALeaderOrWhenToldNotToFollowItFliesAlongItsHeading) {
   dt = 0.1f;
   auto& alone = Mover<MoveFollowLeader>({0, 0, 0}, 90.0f);  // facing left
   alone.speed = 2.0f;
@@ -176,7 +167,7 @@ TEST_F(PathFollowers, WithoutALeaderOrWhenToldNotToFollowItFliesAlongItsHeading)
   EXPECT_TRUE(told.Following());
 }
 
-TEST_F(PathFollowers, ArrivingBeforeAnyPointIsRecordedHeadsForTheOrigin) {
+TEST_F(MovementPathFollowers, ArrivingBeforeAnyPointIsRecordedHeadsForTheOrigin) {
   lh::Transform& leader = Point({5, 5.5f, 0}, "Leader");
   auto& m = Mover<MoveFollowLeader>({5, 5, 0});
   m.leaderTransform = leader;
@@ -194,7 +185,7 @@ TEST_F(PathFollowers, ArrivingBeforeAnyPointIsRecordedHeadsForTheOrigin) {
   ExpectNear(m.DestPos(), {3, 3, 0});
 }
 
-TEST_F(PathFollowers, AWaypointPathRunsOnceOrInALoop) {
+TEST_F(MovementPathFollowers, AWaypointPathRunsOnceOrInALoop) {
   for (bool loop : {false, true}) {
     SCOPED_TRACE(loop);
     glm::vec3 a(1, 0, 0), b(1, 1, 0), c(0, 1, 0);
@@ -215,7 +206,7 @@ TEST_F(PathFollowers, AWaypointPathRunsOnceOrInALoop) {
   }
 }
 
-TEST_F(PathFollowers, AWaypointIsReadWhenItIsTaken) {
+TEST_F(MovementPathFollowers, AWaypointIsReadWhenItIsTaken) {
   lh::Transform& a = Point({10, 0, 0});
   auto& m = Mover<MoveFollowPath>({0, 0, 0});
   m.followPath = {a};
@@ -231,7 +222,7 @@ TEST_F(PathFollowers, AWaypointIsReadWhenItIsTaken) {
   ExpectNear(m.DestPos(), {20, 0, 0});
 }
 
-TEST_F(PathFollowers, MissingWaypointsAreSkippedAndAnEmptyOrExhaustedPathEndsAtTheOrigin) {
+TEST_F(MovementPathFollowers, MissingWaypointsAreSkippedAndAnEmptyOrExhaustedPathEndsAtTheOrigin) {
   struct Case {
     const char* name;
     std::vector<int> destroyed;  // of A, B, C, after creation (A is taken already)
@@ -271,7 +262,7 @@ TEST_F(PathFollowers, MissingWaypointsAreSkippedAndAnEmptyOrExhaustedPathEndsAtT
   EXPECT_TRUE(empty.ReachedEndOfPath());
 }
 
-TEST_F(PathFollowers, SlowingNearAWaypointCompoundsToTheFloorAndEndsOnArrival) {
+TEST_F(MovementPathFollowers, SlowingNearAWaypointCompoundsToTheFloorAndEndsOnArrival) {
   dt = 0.1f;
   auto& m = Mover<MoveFollowPath>({0, 0, 0});
   m.followPath = {Point({2, 0, 0}), Point({2, 10, 0})};
@@ -296,7 +287,7 @@ TEST_F(PathFollowers, SlowingNearAWaypointCompoundsToTheFloorAndEndsOnArrival) {
   ExpectNear(plain.GetTransform().Position(), {0.4f, 0, 0});
 }
 
-TEST_F(PathFollowers, TurningInterpolatesByTheRateTimesTheStep) {
+TEST_F(MovementPathFollowers, TurningInterpolatesByTheRateTimesTheStep) {
   struct Case {
     float rotationSpeed;
     float degrees;

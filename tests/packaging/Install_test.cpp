@@ -17,9 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class Installed : public ::testing::Test {
+class PackagingInstalled : public ::testing::Test {
  protected:
-  Installed() : scratch(std::string("install-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+  PackagingInstalled()
+      : scratch(std::string("install-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
     ProcessResult r = RunShell(Quote(LH_CMAKE) + " --install " + Quote(LH_BUILD_DIR) + " --prefix " + Quote(Prefix()),
                                scratch.Path());
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -31,7 +32,7 @@ class Installed : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(Installed, RunsFromAnotherDirectoryWithItsOwnAssets) {
+TEST_F(PackagingInstalled, RunsFromAnotherDirectoryWithItsOwnAssets) {
   const std::string data = (scratch / "data").string(), report = (scratch / "s.json").string();
   ProcessResult r = RunFromRoot("--headless --frames 60 --state-out " + Quote(report) + " --data-dir " + Quote(data));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -70,7 +71,7 @@ std::pair<int, int> PngSize(const fs::path& path) {
   return {word(16), word(20)};
 }
 
-TEST_F(Installed, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
+TEST_F(PackagingInstalled, PutsOnlyTheGameWhereTheDesktopLooksForIt) {
   const fs::path p = Prefix();
   // The game alone, where Debian puts games: no tests, benchmarks or tools, nothing in bin/.
   ASSERT_TRUE(fs::is_directory(p / "games"));

@@ -53,7 +53,7 @@ std::set<std::string> ManOptions(const std::string& page, std::string& orphans) 
   return names;
 }
 
-TEST(ManPage, ListsExactlyTheOptionsOfHelp) {
+TEST(PackagingManPage, ListsExactlyTheOptionsOfHelp) {
   ScratchDir scratch("manpage");
   ProcessResult help = RunShell(Quote(LH_APP_BINARY) + " --help", scratch.Path());
   ASSERT_EQ(help.exitCode, 0);
@@ -68,7 +68,7 @@ TEST(ManPage, ListsExactlyTheOptionsOfHelp) {
     EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
 }
 
-TEST(ManPage, FormatsWithoutWarnings) {
+TEST(PackagingManPage, FormatsWithoutWarnings) {
   if (std::system("command -v groff >/dev/null 2>&1") != 0) FAIL() << "groff is not installed: run scripts/setup.sh";
   ScratchDir scratch("manpage-groff");
   ProcessResult r = RunShell("groff -man -ww -z -t " + Quote(kManPage), scratch.Path());

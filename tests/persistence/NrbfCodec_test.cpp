@@ -67,7 +67,7 @@ const PlayerData kKnown = {
 // Where the class record starts in our own files.
 const size_t kClassAt = 23 + kGameLibraryName.size();
 
-TEST(NrbfEncode, WritesTheSaveLayoutByteForByte) {
+TEST(PersistenceNrbfEncode, WritesTheSaveLayoutByteForByte) {
   const Bytes file = EncodePlayerData(kKnown);
   const size_t n = kGameLibraryName.size();
   ASSERT_EQ(n, 62u);
@@ -154,7 +154,7 @@ TEST(NrbfEncode, WritesTheSaveLayoutByteForByte) {
   EXPECT_EQ(kClassAt + expectedOffset, file.size());
 }
 
-TEST(NrbfEncode, LibraryNameLengthTakesSevenBitsPerByte) {
+TEST(PersistenceNrbfEncode, LibraryNameLengthTakesSevenBitsPerByte) {
   struct Case {
     size_t length;
     Bytes prefix;
@@ -182,7 +182,7 @@ TEST(NrbfEncode, LibraryNameLengthTakesSevenBitsPerByte) {
   }
 }
 
-TEST(NrbfRoundTrip, EveryFieldSurvivesWriteAndRead) {
+TEST(PersistenceNrbfRoundTrip, EveryFieldSurvivesWriteAndRead) {
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -321,7 +321,7 @@ const Layout kForeignLayouts[] = {
     {.what = "all of it", .reversed = true, .array = ArrayPlace::BeforeClass, .extras = true},
 };
 
-TEST(NrbfDecode, ReadsOtherWritersLayouts) {
+TEST(PersistenceNrbfDecode, ReadsOtherWritersLayouts) {
   for (const Layout& layout : kForeignLayouts) {
     SCOPED_TRACE(layout.what);
     const PlayerDataReadResult read = DecodePlayerData(ForeignStream(layout, kKnown));
@@ -333,7 +333,7 @@ TEST(NrbfDecode, ReadsOtherWritersLayouts) {
 // ------------------------------------------------------------------------------------------
 // Damaged files
 
-TEST(NrbfDecode, EveryTruncationIsAnError) {
+TEST(PersistenceNrbfDecode, EveryTruncationIsAnError) {
   const Bytes files[] = {EncodePlayerData(kKnown), ForeignStream(kForeignLayouts[4], kKnown)};
   for (const Bytes& file : files) {
     for (size_t length = 0; length < file.size(); ++length) {
@@ -353,7 +353,7 @@ void Insert(Bytes& bytes, size_t at, const Bytes& more) {
   bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
 }
 
-TEST(NrbfDecode, DamagedFilesGiveAnError) {
+TEST(PersistenceNrbfDecode, DamagedFilesGiveAnError) {
   // Offsets in our own file: the class record starts at byte 85 (C), the file is 380 bytes long.
   constexpr size_t C = 85;
   ASSERT_EQ(kClassAt, C);

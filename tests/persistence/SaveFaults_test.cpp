@@ -31,9 +31,9 @@ PlayerData Progress() {
                     .volume = 0.35f, .sounds = false};
 }
 
-class SaveFaults : public GameTest {
+class PersistenceSaveFaults : public GameTest {
  protected:
-  ~SaveFaults() override { lh::Storage::SetFaultHook(nullptr); }
+  ~PersistenceSaveFaults() override { lh::Storage::SetFaultHook(nullptr); }
 
   // A data directory of its own (its own lock and read-only state, as a new start of the
   // game would have), holding `stored` when given.
@@ -82,7 +82,7 @@ class SaveFaults : public GameTest {
   std::string save, before;
 };
 
-TEST_F(SaveFaults, ASaveThatCannotBeReadIsLeftAloneAndTheSessionWritesNothing) {
+TEST_F(PersistenceSaveFaults, ASaveThatCannotBeReadIsLeftAloneAndTheSessionWritesNothing) {
   struct Case {
     lh::FsCall call;
     int error;
@@ -115,7 +115,7 @@ TEST_F(SaveFaults, ASaveThatCannotBeReadIsLeftAloneAndTheSessionWritesNothing) {
   }
 }
 
-TEST_F(SaveFaults, ASecondCopyPlaysOnTheStoredProgressAndWritesNothing) {
+TEST_F(PersistenceSaveFaults, ASecondCopyPlaysOnTheStoredProgressAndWritesNothing) {
   for (bool stored : {true, false}) {
     SCOPED_TRACE(stored ? "a save" : "no save yet");
     dir = dataDir / (stored ? "with" : "without");
@@ -146,7 +146,7 @@ TEST_F(SaveFaults, ASecondCopyPlaysOnTheStoredProgressAndWritesNothing) {
   }
 }
 
-TEST_F(SaveFaults, ASecondCopyLeavesAnOddOrDamagedSaveAsItIs) {
+TEST_F(PersistenceSaveFaults, ASecondCopyLeavesAnOddOrDamagedSaveAsItIs) {
   for (bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a damaged file");
     dir = dataDir / (fifo ? "fifo" : "damaged");
@@ -173,7 +173,7 @@ TEST_F(SaveFaults, ASecondCopyLeavesAnOddOrDamagedSaveAsItIs) {
   }
 }
 
-TEST_F(SaveFaults, TheOldFixedTemporaryNameIsNeverUsed) {
+TEST_F(PersistenceSaveFaults, TheOldFixedTemporaryNameIsNeverUsed) {
   // Two copies used to share "player.fun.tmp" and cut each other's saves short; a link planted
   // there must not lead a save into another file either.
   Start("planted");
@@ -187,7 +187,7 @@ TEST_F(SaveFaults, TheOldFixedTemporaryNameIsNeverUsed) {
   EXPECT_EQ(DecodePlayerData(*lh::Storage::Read(save, 1 << 20)).data->money, 1);
 }
 
-TEST_F(SaveFaults, WhenTheStoredSkinsCannotBeReadAgainNothingIsWritten) {
+TEST_F(PersistenceSaveFaults, WhenTheStoredSkinsCannotBeReadAgainNothingIsWritten) {
   Start("skins");
   ASSERT_EQ(GameRecord::Load().templateEquipped, 8);
   Fail(lh::FsCall::Read, EIO);  // the save re-reads the file for the skins, not shown yet
@@ -206,7 +206,7 @@ TEST_F(SaveFaults, WhenTheStoredSkinsCannotBeReadAgainNothingIsWritten) {
   EXPECT_EQ(saved.templateEquipped, 8);
 }
 
-TEST_F(SaveFaults, AFifoAtTheSavePathIsLeftAloneWithoutWaiting) {
+TEST_F(PersistenceSaveFaults, AFifoAtTheSavePathIsLeftAloneWithoutWaiting) {
   Start("fifo", nullptr);
   ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0);
   log.Clear();
@@ -222,7 +222,7 @@ TEST_F(SaveFaults, AFifoAtTheSavePathIsLeftAloneWithoutWaiting) {
   EXPECT_EQ(Names(), std::vector<std::string>{"player.fun"});
 }
 
-TEST_F(SaveFaults, ASymlinkedSaveIsWrittenThroughAndKeepsItsPermissions) {
+TEST_F(PersistenceSaveFaults, ASymlinkedSaveIsWrittenThroughAndKeepsItsPermissions) {
   Start("link", nullptr);
   fs::create_directories(dataDir / "synced");
   std::string real = (dataDir / "synced" / "real.fun").string();
@@ -241,7 +241,7 @@ TEST_F(SaveFaults, ASymlinkedSaveIsWrittenThroughAndKeepsItsPermissions) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dataDir / "synced"), fs::directory_iterator()), 1);
 }
 
-TEST_F(SaveFaults, ADirectoryThatCannotBeSyncedFailsTheSave) {
+TEST_F(PersistenceSaveFaults, ADirectoryThatCannotBeSyncedFailsTheSave) {
   // Failing before the rename: the old file stays.
   Start("sync");
   Fail(lh::FsCall::SyncDirectory, EIO);

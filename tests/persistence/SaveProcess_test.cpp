@@ -38,7 +38,7 @@ void WriteSave(const fs::path& path, const PlayerData& data) {
   WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-TEST(SaveProcess, AQuitInTheFirstFrameLeavesTheSaveByteForByte) {
+TEST(PersistenceSaveProcess, AQuitInTheFirstFrameLeavesTheSaveByteForByte) {
   ScratchDir scratch("quit-frame-1");
   fs::path save = scratch / "data" / "player.fun";
   WriteSave(save, Progress());
@@ -118,7 +118,7 @@ ino_t InodeOf(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-TEST(SaveProcess, ASecondCopySaysItWillNotSaveAndTheFirstCopysSaveStands) {
+TEST(PersistenceSaveProcess, ASecondCopySaysItWillNotSaveAndTheFirstCopysSaveStands) {
   ScratchDir scratch("two-copies");
   fs::path save = scratch / "data" / "player.fun";
   const char* kNotSaved = "progress will not be saved while it runs";
@@ -176,7 +176,7 @@ TEST(SaveProcess, ASecondCopySaysItWillNotSaveAndTheFirstCopysSaveStands) {
 
 // SIGTERM and SIGINT end a headless run as closing the window ends one: the progress saved,
 // the report written, a replay's temporary directory gone, exit status 0.
-TEST(SaveProcess, AStopSignalEndsARunAsAClosedWindowDoes) {
+TEST(PersistenceSaveProcess, AStopSignalEndsARunAsAClosedWindowDoes) {
   ScratchDir scratch("stop-signals");
   // The volume slid at frame 20 is saved only when the settings close, or the game quits.
   WriteFile(scratch / "settings.txt",

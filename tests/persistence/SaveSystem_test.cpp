@@ -41,9 +41,9 @@ PlayerData Progress() {
                     .sounds = false};
 }
 
-class Saving : public GameTest {
+class PersistenceSaving : public GameTest {
  protected:
-  ~Saving() override { lh::Storage::SetFaultHook(nullptr); }
+  ~PersistenceSaving() override { lh::Storage::SetFaultHook(nullptr); }
   std::vector<uint8_t> FileBytes() { return *lh::Storage::Read(SavePath(), 1 << 20); }
   void Store(const PlayerData& data) { ASSERT_TRUE(lh::Storage::ReplaceAtomically(SavePath(), EncodePlayerData(data))); }
   PlayerData Stored() { return *DecodePlayerData(FileBytes()).data; }
@@ -72,7 +72,7 @@ class Saving : public GameTest {
   static constexpr size_t kClass = 23 + 62;  // where the class record starts with our library name
 };
 
-TEST_F(Saving, AFirstStartCreatesTheDefaultFile) {
+TEST_F(PersistenceSaving, AFirstStartCreatesTheDefaultFile) {
   MainPlayer::cash = 77;
   MainPlayer::rank = 5;
   MainPlayer::extraMoneyMultiplier = 3;
@@ -108,7 +108,7 @@ TEST_F(Saving, AFirstStartCreatesTheDefaultFile) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(Saving, ASaveHoldsTheGamesStateAndReadsBackTheSame) {
+TEST_F(PersistenceSaving, ASaveHoldsTheGamesStateAndReadsBackTheSame) {
   LoadLevel();
   Step();  // the start hooks apply the new save's settings and cooldown
   Jump::s_superJunpCooldown = 0.45f;  // owned (as purchases leave it)
@@ -149,7 +149,7 @@ TEST_F(Saving, ASaveHoldsTheGamesStateAndReadsBackTheSame) {
 // A quit, a restart or a menu's save before the start hooks (or before the skins screen has
 // been shown) must not write the UI manager's, the jump controller's or the skins screen's
 // defaults over the player's own.
-TEST_F(Saving, ASaveKeepsEachStoredFieldUntilItsOwnerHasAppliedIt) {
+TEST_F(PersistenceSaving, ASaveKeepsEachStoredFieldUntilItsOwnerHasAppliedIt) {
   Store(Progress());
   const std::vector<uint8_t> before = FileBytes();
   LoadLevel();  // the manager's creation hook applies the wallet at once
@@ -185,7 +185,7 @@ TEST_F(Saving, ASaveKeepsEachStoredFieldUntilItsOwnerHasAppliedIt) {
   EXPECT_FLOAT_EQ(Stored().superJumpCooldown, 0.8f);
 }
 
-TEST_F(Saving, EachValueOutOfRangeIsBroughtIntoItWithOneLine) {
+TEST_F(PersistenceSaving, EachValueOutOfRangeIsBroughtIntoItWithOneLine) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
     std::function<void(PlayerData&)> damage;
@@ -271,7 +271,7 @@ TEST_F(Saving, EachValueOutOfRangeIsBroughtIntoItWithOneLine) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(Saving, ARecordOutOfEveryRangePlaysAndSavesValidValues) {
+TEST_F(PersistenceSaving, ARecordOutOfEveryRangePlaysAndSavesValidValues) {
   PlayerData damaged = Progress();
   damaged.maxHitPoints = 0;  // would end every run in its first frame
   damaged.extraMoneyMultiplier = INT32_MAX;
@@ -298,7 +298,7 @@ TEST_F(Saving, ARecordOutOfEveryRangePlaysAndSavesValidValues) {
   EXPECT_EQ(saved.templatesBought, damaged.templatesBought);
 }
 
-TEST_F(Saving, DamagedFilesAreKeptAsideAndTheGameCarriesOn) {
+TEST_F(PersistenceSaving, DamagedFilesAreKeptAsideAndTheGameCarriesOn) {
   std::vector<uint8_t> good = EncodePlayerData(Progress());
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 200)},
@@ -324,7 +324,7 @@ TEST_F(Saving, DamagedFilesAreKeptAsideAndTheGameCarriesOn) {
   }
 }
 
-TEST_F(Saving, AFailedWriteKeepsTheOldFileAndSaysWhatIsLeft) {
+TEST_F(PersistenceSaving, AFailedWriteKeepsTheOldFileAndSaysWhatIsLeft) {
   // A full disk at the first start: there is no old save to keep, and the line does not claim one.
   lh::Storage::SetFaultHook([](lh::FsCall call, const std::string&) { return call == lh::FsCall::Write ? ENOSPC : 0; });
   GameRecord::Load();

@@ -17,7 +17,7 @@ struct AbstractBase : lh::Behaviour {
   virtual void Hook() = 0;
 };
 
-TEST(ClassRegistry, AddingAClassRegistersItsResetOnceAndAbstractBasesByTheirStatics) {
+TEST(PlatformClassRegistry, AddingAClassRegistersItsResetOnceAndAbstractBasesByTheirStatics) {
   lh::ClassRegistry registry;
   registry.Add<Counted>("Counted");
   registry.Add<DerivedWithoutReset>("Derived");  // inherits Counted's reset: not a second entry

@@ -7,7 +7,7 @@ namespace {
 using lh::Ref;
 using lh::SceneObject;
 
-class Cloning : public WorldTest {
+class PlatformCloning : public WorldTest {
  protected:
   // Enemy (Probe -> Body, peer Body probe, anchor Gun) / Body (Probe) / Gun; outside: Player.
   SceneObject& MakeTemplate() {
@@ -39,7 +39,7 @@ class Cloning : public WorldTest {
   SceneObject* player = nullptr;
 };
 
-TEST_F(Cloning, CopiesTheTreeWithFieldsAndRemapsHandles) {
+TEST_F(PlatformCloning, CopiesTheTreeWithFieldsAndRemapsHandles) {
   SceneObject& original = MakeTemplate();
   SceneObject* clone = world.Clone(original, {3, -1, 0});
   ASSERT_NE(clone, nullptr);
@@ -70,7 +70,7 @@ TEST_F(Cloning, CopiesTheTreeWithFieldsAndRemapsHandles) {
   EXPECT_FLOAT_EQ(collider->radius, 0.25f);
 }
 
-TEST_F(Cloning, PlacesTheCopyWithNoRotationAndKeepsScale) {
+TEST_F(PlatformCloning, PlacesTheCopyWithNoRotationAndKeepsScale) {
   SceneObject& original = MakeTemplate();
   SceneObject* clone = world.Clone(original, {3, -1, 0});
   EXPECT_EQ(clone->GetTransform().Position(), glm::vec3(3, -1, 0));
@@ -80,7 +80,7 @@ TEST_F(Cloning, PlacesTheCopyWithNoRotationAndKeepsScale) {
   EXPECT_NEAR(gun.x, 4.0f, 1e-5f);  // child offset scaled by 2, unrotated
 }
 
-TEST_F(Cloning, RunsCreationHooksInsideTheCallAndNeverOnTemplates) {
+TEST_F(PlatformCloning, RunsCreationHooksInsideTheCallAndNeverOnTemplates) {
   SceneObject& original = MakeTemplate();
   EXPECT_EQ(TakeEvents(), "");  // templates get no hooks
   EXPECT_EQ(world.FindFirst<Probe>(), nullptr);
@@ -94,7 +94,7 @@ TEST_F(Cloning, RunsCreationHooksInsideTheCallAndNeverOnTemplates) {
   EXPECT_EQ(TakeEvents(), "Enemy(Clone).start Body.start Enemy(Clone).frame Body.frame");
 }
 
-TEST_F(Cloning, CloningACloneAddsTheSuffixAgainAndEmptyTemplatesFail) {
+TEST_F(PlatformCloning, CloningACloneAddsTheSuffixAgainAndEmptyTemplatesFail) {
   SceneObject& original = MakeTemplate();
   SceneObject* first = world.Clone(original, {});
   SceneObject* second = world.Clone(*first, {});
@@ -104,7 +104,7 @@ TEST_F(Cloning, CloningACloneAddsTheSuffixAgainAndEmptyTemplatesFail) {
   EXPECT_TRUE(log.Contains("empty template"));
 }
 
-TEST_F(Cloning, ACloneDestroyedByItsOwnCreationHookReturnsNothing) {
+TEST_F(PlatformCloning, ACloneDestroyedByItsOwnCreationHookReturnsNothing) {
   SceneObject& original = world.CreateTemplate("Doomed");
   original.AddComponent<Probe>();
   // The hook is not an authored field: set it on the clone through a creation-time lookup.

@@ -32,9 +32,9 @@ constexpr const char* kScreens = R"({"objects": [
       {"name": "Pause", "components": [ {"class": "Button", "onClick": [ {"target": "Clicks", "call": "Probe.PokeWith", "arg": 9} ]} ]} ]} ]}
 ]})";
 
-class Focus : public WorldTest {
+class PlatformFocus : public WorldTest {
  protected:
-  Focus() {
+  PlatformFocus() {
     lh::LoadResult loaded = Load(kScreens);
     EXPECT_TRUE(loaded.ok) << loaded.error;
     Step();
@@ -63,7 +63,7 @@ class Focus : public WorldTest {
 };
 
 // Buttons not laid out on a canvas go by the screen's order.
-TEST_F(Focus, MenuButtonsMoveAlongTheScreensButtonsWrappingOrStoppingAtTheEnds) {
+TEST_F(PlatformFocus, MenuButtonsMoveAlongTheScreensButtonsWrappingOrStoppingAtTheEnds) {
   struct Case {
     const char* screen;
     std::vector<std::string> presses;
@@ -92,7 +92,7 @@ TEST_F(Focus, MenuButtonsMoveAlongTheScreensButtonsWrappingOrStoppingAtTheEnds) 
   EXPECT_EQ(Clicks(), "");  // moving clicks nothing
 }
 
-TEST_F(Focus, PressClicksTheFocusedButtonOnceOnTheScreenThatCameUpLast) {
+TEST_F(PlatformFocus, PressClicksTheFocusedButtonOnceOnTheScreenThatCameUpLast) {
   Press("MenuDown");
   Press("MenuPress");
   EXPECT_EQ(Clicks(), "poke 2");
@@ -118,7 +118,7 @@ TEST_F(Focus, PressClicksTheFocusedButtonOnceOnTheScreenThatCameUpLast) {
   EXPECT_EQ(Clicks(), "");
 }
 
-TEST_F(Focus, WithNoScreenShowingTheMenuKeysDoNothingAndAPausedWorldStillNavigates) {
+TEST_F(PlatformFocus, WithNoScreenShowingTheMenuKeysDoNothingAndAPausedWorldStillNavigates) {
   Show("Menu", false);
   Show("Hud", true);  // a run's HUD: buttons, but no scope
   EXPECT_EQ(Focused(), "");
@@ -144,9 +144,9 @@ constexpr const char* kGrid = R"({"objects": [
       {"name": "Low", "components": [ {"class": "UIRect", "position": [-200, -300], "size": [300, 100]}, {"class": "Button"} ]} ]} ]}
 ]})";
 
-class GridFocus : public WorldTest {};
+class PlatformGridFocus : public WorldTest {};
 
-TEST_F(GridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
+TEST_F(PlatformGridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
   ASSERT_TRUE(Load(kGrid).ok);
   Step();
   lh::FocusScope* scope = world.Find("Canvas")->GetTransform().Find("Menu")->Object().GetComponent<lh::FocusScope>();
@@ -184,7 +184,7 @@ TEST_F(GridFocus, ArrowsMoveToTheNearestButtonDrawnThatWayAndWrapPastTheEdge) {
   }
 }
 
-TEST_F(GridFocus, AFocusedSliderTakesLeftAndRightForItsValue) {
+TEST_F(PlatformGridFocus, AFocusedSliderTakesLeftAndRightForItsValue) {
   ASSERT_TRUE(Load(R"({"objects": [
     {"name": "Canvas", "components": [ {"class": "Canvas"} ], "children": [
       {"name": "Settings", "components": [ {"class": "FocusScope"} ], "children": [
@@ -213,7 +213,7 @@ TEST_F(GridFocus, AFocusedSliderTakesLeftAndRightForItsValue) {
   EXPECT_EQ(world.GetFocus().Focused()->Name(), "Sound");
 }
 
-TEST(KeyBindings, AKeyFeedsTheGamesButtonAndTheMenusButton) {
+TEST(PlatformKeyBindings, AKeyFeedsTheGamesButtonAndTheMenusButton) {
   struct Case {
     const char* key;
     bool controller;

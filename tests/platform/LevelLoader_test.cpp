@@ -16,7 +16,7 @@ namespace {
 using lh::Concat;
 using lh::SceneObject;
 
-class Loading : public WorldTest {};
+class PlatformLoading : public WorldTest {};
 
 // `pairs` objects, each in the "children" of the one before, around `innermost` (entries of the
 // last one's children): 2 x `pairs` arrays and objects deep, and what `innermost` adds. Brackets
@@ -54,7 +54,7 @@ constexpr const char* kLevel = R"({
   ]
 })";
 
-TEST_F(Loading, BuildsObjectsFieldsReferencesAndTemplates) {
+TEST_F(PlatformLoading, BuildsObjectsFieldsReferencesAndTemplates) {
   lh::LoadResult result = Load(kLevel);
   ASSERT_TRUE(result.ok) << result.error;
   ASSERT_EQ(result.roots.size(), 2u);
@@ -105,7 +105,7 @@ TEST_F(Loading, BuildsObjectsFieldsReferencesAndTemplates) {
   EXPECT_TRUE(std::find(events.begin(), events.end(), "Player.poke 5") != events.end());
 }
 
-TEST_F(Loading, CreationHooksRunInFileOrderAfterEveryObjectExists) {
+TEST_F(PlatformLoading, CreationHooksRunInFileOrderAfterEveryObjectExists) {
   bool sawPlayerFromGame = false;
   lh::LoadResult result = Load(R"({"objects": [
       { "name": "First", "components": [ { "class": "Probe", "target": "Second" } ] },
@@ -119,7 +119,7 @@ TEST_F(Loading, CreationHooksRunInFileOrderAfterEveryObjectExists) {
   EXPECT_EQ(TakeEvents(), "First.start Second.start Inner.start First.frame Second.frame Inner.frame");
 }
 
-TEST_F(Loading, MistakesStopWithOneLineNamingFileObjectAndField) {
+TEST_F(PlatformLoading, MistakesStopWithOneLineNamingFileObjectAndField) {
   struct Case {
     std::string level;
     std::string error;
@@ -196,7 +196,7 @@ TEST_F(Loading, MistakesStopWithOneLineNamingFileObjectAndField) {
   }
 }
 
-TEST_F(Loading, ArraysAndObjectsNestAtMost64LevelsCountingNoBracketInACommentOrString) {
+TEST_F(PlatformLoading, ArraysAndObjectsNestAtMost64LevelsCountingNoBracketInACommentOrString) {
   const std::string deepLine = "test.json: arrays and objects nest deeper than 64 levels";
   const std::string parsed = R"(test.json: unknown key "deep" at the top)";  // read to the end, then refused
   // A level `levels` deep in arrays alone, objects alone, or both in turn (one that loads).
@@ -248,7 +248,7 @@ TEST_F(Loading, ArraysAndObjectsNestAtMost64LevelsCountingNoBracketInACommentOrS
   }
 }
 
-TEST_F(Loading, OnlyAPlainFileOfSaneSizeIsRead) {
+TEST_F(PlatformLoading, OnlyAPlainFileOfSaneSizeIsRead) {
   ScratchDir scratch("loader-files");
   std::string fifo = (scratch / "fifo.json").string(), big = (scratch / "big.json").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -270,9 +270,9 @@ TEST_F(Loading, OnlyAPlainFileOfSaneSizeIsRead) {
 }
 
 // Levels that include other files, in a scratch assets directory.
-class Includes : public WorldTest {
+class PlatformIncludes : public WorldTest {
  protected:
-  Includes() : scratch("includes"), assets((scratch / "assets").string()) {
+  PlatformIncludes() : scratch("includes"), assets((scratch / "assets").string()) {
     std::filesystem::create_directories(scratch / "assets/ui/panels");
     std::filesystem::create_directories(scratch / "assets/parts");
     world.GetAssets().SetRoot(assets);
@@ -287,7 +287,7 @@ class Includes : public WorldTest {
   std::string assets;
 };
 
-TEST_F(Includes, BuildTheirObjectsWhereTheIncludeStands) {
+TEST_F(PlatformIncludes, BuildTheirObjectsWhereTheIncludeStands) {
   Write("ui/hud.json", R"(// one object
     { "name": "HUD", "children": [ { "name": "Score", "components": [ { "class": "Probe", "target": "Game" } ] } ] })");
   Write("ui/menus.json", R"([ { "name": "Main" }, { "include": "ui/panels/end.json" } ])");
@@ -315,7 +315,7 @@ TEST_F(Includes, BuildTheirObjectsWhereTheIncludeStands) {
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
-TEST_F(Includes, MistakesNameTheFileTheyAreIn) {
+TEST_F(PlatformIncludes, MistakesNameTheFileTheyAreIn) {
   const std::string level = assets + "/level.json", ui = assets + "/ui/";
   Write("ui/a.json", R"({ "include": "ui/b.json" })");
   Write("ui/b.json", R"([ { "include": "ui/a.json" } ])");
@@ -365,7 +365,7 @@ TEST_F(Includes, MistakesNameTheFileTheyAreIn) {
   }
 }
 
-TEST_F(Includes, NestingIsCountedInEachFileFromItsOwnTop) {
+TEST_F(PlatformIncludes, NestingIsCountedInEachFileFromItsOwnTop) {
   // 64 deep in the level at a leaf beside the include, 64 deep again in the included file.
   Write("ui/deep.json", ChildChain("D", 32, ""));
   Write("ui/deeper.json", ChildChain("D", 32, R"({ "name": "Leaf" })"));
@@ -391,16 +391,16 @@ TEST_F(Includes, NestingIsCountedInEachFileFromItsOwnTop) {
 class SelfCloner : public lh::Behaviour {
  public:
   lh::Template what;
-  void Authored(lh::Fields& f) override { f("what", what); }
+  void Authored(lh::Fields& f) override { LH_FIELDS(f, what); }
   void OnFrame() override { GetWorld().Clone(what, {0, 0, 0}); }
 };
 
-class RunawayContent : public WorldTest {
+class PlatformRunawayContent : public WorldTest {
  protected:
-  RunawayContent() { lh::ClassRegistry::Global().Add<SelfCloner>("SelfCloner"); }
+  PlatformRunawayContent() { lh::ClassRegistry::Global().Add<SelfCloner>("SelfCloner"); }
 };
 
-TEST_F(RunawayContent, ATemplateThatClonesItselfStopsAtTheCapWithOneLine) {
+TEST_F(PlatformRunawayContent, ATemplateThatClonesItselfStopsAtTheCapWithOneLine) {
   ASSERT_TRUE(Load(R"({
     "templates": [ { "name": "Swarm", "components": [ { "class": "SelfCloner", "what": "Swarm" } ] },
                    { "name": "Other" } ],
@@ -421,7 +421,7 @@ TEST_F(RunawayContent, ATemplateThatClonesItselfStopsAtTheCapWithOneLine) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-TEST_F(RunawayContent, ACallAlreadyRunningIsRefusedNotRecursed) {
+TEST_F(PlatformRunawayContent, ACallAlreadyRunningIsRefusedNotRecursed) {
   struct Case {
     const char* objects;
     const char* events;

@@ -15,9 +15,9 @@ namespace {
 
 using lh::LevelSwitch;
 
-class LevelSwitching : public ::testing::Test {
+class PlatformLevelSwitching : public ::testing::Test {
  protected:
-  LevelSwitching() : scratch("level-switch") {
+  PlatformLevelSwitching() : scratch("level-switch") {
     lh::RegisterEngineClasses(lh::ClassRegistry::Global());
     lh::ClassRegistry::Global().Add<Probe>("Probe");
     Probe::events = &events;
@@ -30,7 +30,7 @@ class LevelSwitching : public ::testing::Test {
     world->GetStorage().SetDataDirectory((scratch / "data").string());
     EXPECT_TRUE(lh::LevelLoader::LoadFile(*world, (scratch / "a.json").string()));
   }
-  ~LevelSwitching() override { Probe::events = nullptr; }
+  ~PlatformLevelSwitching() override { Probe::events = nullptr; }
 
   LevelSwitch Switch() {
     return lh::SwitchLevel(
@@ -51,7 +51,7 @@ class LevelSwitching : public ::testing::Test {
   lh::LevelLoader::Usable usable;  // the program's check of a level, if any
 };
 
-TEST_F(LevelSwitching, TheNewLevelReplacesEverythingOfTheOldAndKeepsTheServices) {
+TEST_F(PlatformLevelSwitching, TheNewLevelReplacesEverythingOfTheOldAndKeepsTheServices) {
   lh::World* old = world.get();
   Probe* a = world->FindFirst<Probe>();
   ASSERT_TRUE(a);
@@ -98,7 +98,7 @@ TEST_F(LevelSwitching, TheNewLevelReplacesEverythingOfTheOldAndKeepsTheServices)
   EXPECT_EQ(events.back(), "B.frame");
 }
 
-TEST_F(LevelSwitching, ALevelThatCannotLoadIsRefusedAndTheCurrentOneRunsOn) {
+TEST_F(PlatformLevelSwitching, ALevelThatCannotLoadIsRefusedAndTheCurrentOneRunsOn) {
   WriteFile(scratch / "broken.json", R"({ "objects": [ { "name": "X", "components": [ { "class": "Nope" } ] } ] })");
   WriteFile(scratch / "bad.json", "{ \"objects\": [ ");
   world->Step(1.0f / 60.0f);  // started
@@ -138,14 +138,14 @@ TEST_F(LevelSwitching, ALevelThatCannotLoadIsRefusedAndTheCurrentOneRunsOn) {
   EXPECT_EQ(Switch(), LevelSwitch::kSwitched);
 }
 
-TEST_F(LevelSwitching, AQuitInTheSameFrameWins) {
+TEST_F(PlatformLevelSwitching, AQuitInTheSameFrameWins) {
   world->RequestLevel("b.json");
   world->RequestQuit();
   EXPECT_EQ(Switch(), LevelSwitch::kNone);
   EXPECT_NE(world->Find("A"), nullptr);
 }
 
-TEST_F(LevelSwitching, IncludesOfEmptyListsLoadInTemplatesAndObjects) {
+TEST_F(PlatformLevelSwitching, IncludesOfEmptyListsLoadInTemplatesAndObjects) {
   WriteFile(scratch / "empty.json", "// nothing here yet\n[]\n");
   WriteFile(scratch / "c.json", R"({ "templates": [ { "include": "empty.json" }, { "name": "T" } ],
                                      "objects": [ { "include": "empty.json" }, { "name": "C" }, { "include": "empty.json" } ] })");

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LogFile, ASideLogTakesTheFirstFreeNameAndLeavesEveryOtherFileAlone) {
+TEST(PlatformLogFile, ASideLogTakesTheFirstFreeNameAndLeavesEveryOtherFileAlone) {
   ScratchDir scratch("side-log");
   const std::string first = (scratch / "a.log").string(), second = (scratch / "b.log").string(),
                     elsewhere = (scratch / "elsewhere.txt").string();

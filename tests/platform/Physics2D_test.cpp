@@ -10,7 +10,7 @@ using lh::Collider2D;
 using lh::ColliderShape;
 using lh::SceneObject;
 
-class Contacts : public WorldTest {
+class PlatformContacts : public WorldTest {
  protected:
   Probe& Body(std::string name, glm::vec2 at, ColliderShape shape = ColliderShape::Box) {
     Probe& p = MakeProbe(std::move(name));
@@ -32,7 +32,7 @@ class Contacts : public WorldTest {
   }
 };
 
-TEST_F(Contacts, OneBeginPerContactReportedToBothObjects) {
+TEST_F(PlatformContacts, OneBeginPerContactReportedToBothObjects) {
   Body("A", {0, 0});
   Body("B", {0.5f, 0});
   Step();
@@ -41,7 +41,7 @@ TEST_F(Contacts, OneBeginPerContactReportedToBothObjects) {
   EXPECT_EQ(Touches(), "");  // still touching: no new begin
 }
 
-TEST_F(Contacts, AContactEndsAndBeginsAgainWhenTheyPartAndMeet) {
+TEST_F(PlatformContacts, AContactEndsAndBeginsAgainWhenTheyPartAndMeet) {
   Probe& a = Body("A", {0, 0});
   Body("B", {0.5f, 0}, ColliderShape::Circle);
   Step();
@@ -57,7 +57,7 @@ TEST_F(Contacts, AContactEndsAndBeginsAgainWhenTheyPartAndMeet) {
   EXPECT_EQ(Touches(), "A.touch B B.touch A");
 }
 
-TEST_F(Contacts, NoneWhileAColliderIsOffAndANewOneWhenItComesBack) {
+TEST_F(PlatformContacts, NoneWhileAColliderIsOffAndANewOneWhenItComesBack) {
   Probe& a = Body("A", {0, 0});
   Body("B", {0.2f, 0});
   Collider2D* ca = a.Object().GetComponent<Collider2D>();
@@ -74,7 +74,7 @@ TEST_F(Contacts, NoneWhileAColliderIsOffAndANewOneWhenItComesBack) {
   EXPECT_EQ(Touches(), "A.touch B B.touch A");
 }
 
-TEST_F(Contacts, ScalingAnObjectKeepsItsContactAndShrinksItsShape) {
+TEST_F(PlatformContacts, ScalingAnObjectKeepsItsContactAndShrinksItsShape) {
   Probe& a = Body("A", {0, 0});
   Probe& b = Body("B", {0.9f, 0});
   Step();
@@ -90,7 +90,7 @@ TEST_F(Contacts, ScalingAnObjectKeepsItsContactAndShrinksItsShape) {
   EXPECT_EQ(Touches(), "");
 }
 
-TEST_F(Contacts, ChildrenFollowAMovingParentAndOneObjectNeverTouchesItself) {
+TEST_F(PlatformContacts, ChildrenFollowAMovingParentAndOneObjectNeverTouchesItself) {
   SceneObject& parent = world.Create("Parent");
   Probe& child = MakeProbe("Child", &parent.GetTransform());
   child.Object().AddComponent<Collider2D>();
@@ -103,7 +103,7 @@ TEST_F(Contacts, ChildrenFollowAMovingParentAndOneObjectNeverTouchesItself) {
   EXPECT_EQ(Touches(), "Child.touch Far Child.touch Far Far.touch Child Far.touch Child");  // one per collider
 }
 
-TEST_F(Contacts, HandlersMayDestroyAndCreateObjects) {
+TEST_F(PlatformContacts, HandlersMayDestroyAndCreateObjects) {
   Probe& a = Body("A", {0, 0});
   Body("B", {0.3f, 0});
   a.onTrigger = [this](Probe& self, Collider2D& other) {
@@ -118,7 +118,7 @@ TEST_F(Contacts, HandlersMayDestroyAndCreateObjects) {
   EXPECT_EQ(Touches(), "A.touch Spawned Spawned.touch A");
 }
 
-TEST_F(Contacts, DestroyedCollidersLeaveThePhysicsWorld) {
+TEST_F(PlatformContacts, DestroyedCollidersLeaveThePhysicsWorld) {
   for (int i = 0; i < 20; ++i) Body("Temp", {static_cast<float>(i) * 3.0f, 0});
   Step();
   EXPECT_EQ(world.GetPhysics().BodyCount(), 20u);

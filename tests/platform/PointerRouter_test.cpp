@@ -66,9 +66,9 @@ Ev FingerDown(int64_t finger, Spot s, uint32_t ms) { return {Phase::Down, Device
 Ev FingerMove(int64_t finger, Spot s, uint32_t ms) { return {Phase::Move, Device::Touch, finger, s, ms}; }
 Ev FingerUp(int64_t finger, Spot s, uint32_t ms) { return {Phase::Up, Device::Touch, finger, s, ms}; }
 
-class Pointer : public WorldTest {
+class PlatformPointer : public WorldTest {
  protected:
-  Pointer() {
+  PlatformPointer() {
     lh::LoadResult loaded = Load(kScreen);
     EXPECT_TRUE(loaded.ok) << loaded.error;
     play = world.Find("Play");
@@ -107,7 +107,7 @@ class Pointer : public WorldTest {
   PointerRouter router;
 };
 
-TEST_F(Pointer, WhereAGestureBeginsDecidesWhatItIs) {
+TEST_F(PlatformPointer, WhereAGestureBeginsDecidesWhatItIs) {
   struct Case {
     const char* name;
     std::vector<Ev> events;
@@ -194,9 +194,9 @@ struct DeadControl {
   void (*make)(SceneObject& play);
 };
 
-class PointerOnDeadControl : public Pointer, public ::testing::WithParamInterface<DeadControl> {};
+class PlatformPointerOnDeadControl : public PlatformPointer, public ::testing::WithParamInterface<DeadControl> {};
 
-TEST_P(PointerOnDeadControl, LeavesThePressToTheGame) {
+TEST_P(PlatformPointerOnDeadControl, LeavesThePressToTheGame) {
   GetParam().make(*play);
   layout.Build(world);
   Feed({MouseDown(kOnButton), MouseUp(kOnButton)});
@@ -206,16 +206,16 @@ TEST_P(PointerOnDeadControl, LeavesThePressToTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PointerOnDeadControl,
-    ::testing::Values(
-        DeadControl{"Disabled", [](SceneObject& p) { p.GetComponent<lh::Button>()->interactable = false; }},
-        DeadControl{"Hidden", [](SceneObject& p) { p.SetActive(false); }},
-        DeadControl{"FadedOut", [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().SetAlpha(0.0f); }},
-        DeadControl{"InAGroupThatTakesNoClicks",
-                    [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().interactable = false; }}),
+    PlatformCases, PlatformPointerOnDeadControl,
+    ::testing::Values(DeadControl{"Disabled",
+                                  [](SceneObject& p) { p.GetComponent<lh::Button>()->interactable = false; }},
+                      DeadControl{"Hidden", [](SceneObject& p) { p.SetActive(false); }},
+                      DeadControl{"FadedOut", [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().SetAlpha(0.0f); }},
+                      DeadControl{"InAGroupThatTakesNoClicks",
+                                  [](SceneObject& p) { p.AddComponent<lh::FadeGroup>().interactable = false; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(Pointer, APressStaysTheControlsWhenTheControlGoesAway) {
+TEST_F(PlatformPointer, APressStaysTheControlsWhenTheControlGoesAway) {
   Feed({MouseDown(kOnButton), FingerDown(1, kOnButton, 0)});
   world.DestroyNow(*play);
   Step();
@@ -224,7 +224,7 @@ TEST_F(Pointer, APressStaysTheControlsWhenTheControlGoesAway) {
   EXPECT_EQ(Outcome(), "");
 }
 
-TEST_F(Pointer, SlidersFollowAPressThatBeganOnThem) {
+TEST_F(PlatformPointer, SlidersFollowAPressThatBeganOnThem) {
   // The track runs from x 560 to 1360 over values 0 to 10.
   auto at = [](float x) { return glm::vec2(x, 240); };
   auto event = [&](Phase phase, Device device, float x, int64_t id = 0) {
@@ -259,7 +259,7 @@ TEST_F(Pointer, SlidersFollowAPressThatBeganOnThem) {
   EXPECT_EQ(Outcome(), "tap");
 }
 
-TEST_F(Pointer, HoverFollowsTheMouseAndPressedTheGesture) {
+TEST_F(PlatformPointer, HoverFollowsTheMouseAndPressedTheGesture) {
   Feed({{Phase::Move, Device::Mouse, 0, kOnButton}});
   EXPECT_EQ(router.Hovered(), play);
   router.Handle({Phase::Move, Device::Mouse, 0, {1100, 870}}, layout, world.GetInput());  // over the label
@@ -274,7 +274,7 @@ TEST_F(Pointer, HoverFollowsTheMouseAndPressedTheGesture) {
   EXPECT_EQ(router.Hovered(), &slider->Object());
 }
 
-TEST_F(Pointer, ASwipeDropsAsItCrossesTheDistanceAndOnlyOnce) {
+TEST_F(PlatformPointer, ASwipeDropsAsItCrossesTheDistanceAndOnlyOnce) {
   Feed({FingerDown(1, kElsewhere, 0), FingerMove(1, kALittleLower, 60)});
   EXPECT_EQ(Outcome(), "");
   Feed({FingerMove(1, kLower, 120)});
@@ -286,7 +286,7 @@ TEST_F(Pointer, ASwipeDropsAsItCrossesTheDistanceAndOnlyOnce) {
   EXPECT_EQ(Outcome(), "");
 }
 
-TEST_F(Pointer, SwallowedGesturesWorkNothingAndReportTheirEnd) {
+TEST_F(PlatformPointer, SwallowedGesturesWorkNothingAndReportTheirEnd) {
   router.SetSwallowing(true);
   EXPECT_FALSE(Feed({MouseDown(kOnButton)}));
   EXPECT_EQ(router.Pressed(), nullptr);
@@ -302,7 +302,7 @@ TEST_F(Pointer, SwallowedGesturesWorkNothingAndReportTheirEnd) {
   EXPECT_EQ(Outcome(), "click");
 }
 
-TEST_F(Pointer, CancelledGesturesEndWithoutEffect) {
+TEST_F(PlatformPointer, CancelledGesturesEndWithoutEffect) {
   Feed({MouseDown(kOnButton), MouseDown(kElsewhere, 1), FingerDown(1, kElsewhere, 0)});
   router.CancelGestures();
   EXPECT_EQ(router.Pressed(), nullptr);

@@ -8,9 +8,9 @@ using lh::NextFrame;
 using lh::Routine;
 using lh::Seconds;
 
-class Routines : public WorldTest {};
+class PlatformRoutines : public WorldTest {};
 
-TEST_F(Routines, FirstStepRunsAtOnceThenWaitsEndOnTheRightFrame) {
+TEST_F(PlatformRoutines, FirstStepRunsAtOnceThenWaitsEndOnTheRightFrame) {
   struct Case {
     float dt, wait;
     uint64_t resumedAt;
@@ -38,7 +38,7 @@ TEST_F(Routines, FirstStepRunsAtOnceThenWaitsEndOnTheRightFrame) {
   }
 }
 
-TEST_F(Routines, ResumeAfterTheFrameSteps) {
+TEST_F(PlatformRoutines, ResumeAfterTheFrameSteps) {
   Probe& p = MakeProbe("Owner");
   Step();
   TakeEvents();
@@ -52,7 +52,7 @@ TEST_F(Routines, ResumeAfterTheFrameSteps) {
   EXPECT_EQ(TakeEvents(), "routine Owner.frame routine");
 }
 
-TEST_F(Routines, StoppedByHandleByDeactivationAndByDestruction) {
+TEST_F(PlatformRoutines, StoppedByHandleByDeactivationAndByDestruction) {
   Probe& a = MakeProbe("A");
   Probe& b = MakeProbe("B");
   Probe& c = MakeProbe("C");
@@ -82,7 +82,7 @@ TEST_F(Routines, StoppedByHandleByDeactivationAndByDestruction) {
   EXPECT_TRUE(log.Contains("not active"));
 }
 
-TEST_F(Routines, ARoutineMayStopItselfOrDestroyItsOwner) {
+TEST_F(PlatformRoutines, ARoutineMayStopItselfOrDestroyItsOwner) {
   Probe& p = MakeProbe("Owner");
   lh::RoutineHandle self;
   int after = 0;
@@ -106,7 +106,7 @@ TEST_F(Routines, ARoutineMayStopItselfOrDestroyItsOwner) {
   EXPECT_EQ(world.Find("Doomed"), nullptr);
 }
 
-TEST_F(Routines, DisablingTheBehaviourDoesNotStopItsRoutines) {
+TEST_F(PlatformRoutines, DisablingTheBehaviourDoesNotStopItsRoutines) {
   Probe& p = MakeProbe("Owner");
   int ticks = 0;
   auto counting = [&]() -> Routine {

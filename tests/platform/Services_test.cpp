@@ -11,7 +11,7 @@
 namespace lhtest {
 namespace {
 
-TEST(InputTest, EventsLastOneFrameAxesHoldTheirValue) {
+TEST(PlatformInputTest, EventsLastOneFrameAxesHoldTheirValue) {
   lh::Input input;
   input.PressButton("Jump");
   input.ReleaseMouseButton(1);
@@ -30,7 +30,7 @@ TEST(InputTest, EventsLastOneFrameAxesHoldTheirValue) {
   EXPECT_FALSE(input.MouseButtonUp(7));
 }
 
-TEST(RandomTest, IntegerRangeExcludesMaxAndCoversTheRest) {
+TEST(PlatformRandomTest, IntegerRangeExcludesMaxAndCoversTheRest) {
   lh::Random random(42);
   std::map<int, int> counts;
   for (int i = 0; i < 30000; ++i) counts[random.Range(0, 3)]++;
@@ -45,7 +45,7 @@ TEST(RandomTest, IntegerRangeExcludesMaxAndCoversTheRest) {
   EXPECT_GE(random.Range(INT32_MIN, INT32_MAX), INT32_MIN);
 }
 
-TEST(RandomTest, FloatRangeStaysInsideBothEndsAndSeedsRepeat) {
+TEST(PlatformRandomTest, FloatRangeStaysInsideBothEndsAndSeedsRepeat) {
   lh::Random a(7), b(7), c(8);
   float lo = 1.0f, hi = 0.0f;
   bool differs = false;
@@ -64,9 +64,9 @@ TEST(RandomTest, FloatRangeStaysInsideBothEndsAndSeedsRepeat) {
   EXPECT_EQ(a.Range(1.0f, 1.0f), 1.0f);
 }
 
-class Components : public WorldTest {};
+class PlatformComponents : public WorldTest {};
 
-TEST_F(Components, AudioChannelPlaysForTheClipLengthAtItsPitch) {
+TEST_F(PlatformComponents, AudioChannelPlaysForTheClipLengthAtItsPitch) {
   lh::AudioChannel::SetRecording(true);
   lh::AudioChannel& channel = world.Create("Speaker").AddComponent<lh::AudioChannel>();
   channel.Play();
@@ -87,7 +87,7 @@ TEST_F(Components, AudioChannelPlaysForTheClipLengthAtItsPitch) {
   lh::AudioChannel::SetRecording(false);
 }
 
-TEST_F(Components, SliderKeepsItsValueInRangeAndReportsChanges) {
+TEST_F(PlatformComponents, SliderKeepsItsValueInRangeAndReportsChanges) {
   lh::SceneObject& ui = world.Create("Volume");
   Probe& listener = ui.AddComponent<Probe>();
   lh::Slider& slider = ui.AddComponent<lh::Slider>();
@@ -107,7 +107,7 @@ TEST_F(Components, SliderKeepsItsValueInRangeAndReportsChanges) {
   (void)listener;
 }
 
-TEST_F(Components, ParticlesPlayStopAndClearWithTheirChildren) {
+TEST_F(PlatformComponents, ParticlesPlayStopAndClearWithTheirChildren) {
   lh::SceneObject& root = world.Create("FX");
   lh::ParticleEffect& parent = root.AddComponent<lh::ParticleEffect>();
   lh::ParticleEffect& child = world.Create("Sparks", &root.GetTransform()).AddComponent<lh::ParticleEffect>();
@@ -127,7 +127,7 @@ TEST_F(Components, ParticlesPlayStopAndClearWithTheirChildren) {
   EXPECT_TRUE(parent.Particles().empty());
 }
 
-TEST_F(Components, TextureOffsetOnlyForTheMainTexture) {
+TEST_F(PlatformComponents, TextureOffsetOnlyForTheMainTexture) {
   lh::SpriteDisplay& sprite = world.Create("Sky").AddComponent<lh::SpriteDisplay>();
   sprite.SetTextureOffset("_MainTex", {0.25f, 0});
   EXPECT_EQ(sprite.TextureOffset("_MainTex"), glm::vec2(0.25f, 0));

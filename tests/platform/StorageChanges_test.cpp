@@ -15,13 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StorageChangesTest : public ::testing::Test {
+class PlatformStorageChangesTest : public ::testing::Test {
  protected:
-  StorageChangesTest() {
+  PlatformStorageChangesTest() {
     storage.SetDataDirectory(dir.Path().string());
     lh::Storage::SetChangeHook([this](const std::string& path) { changed.push_back(path); });
   }
-  ~StorageChangesTest() override {
+  ~PlatformStorageChangesTest() override {
     lh::Storage::SetChangeHook(nullptr);
     lh::Storage::SetFaultHook(nullptr);
   }
@@ -34,21 +34,21 @@ class StorageChangesTest : public ::testing::Test {
   const std::vector<uint8_t> bytes{1, 2, 3};
 };
 
-TEST_F(StorageChangesTest, AReplaceAndAMoveAsideAreEachToldOnce) {
+TEST_F(PlatformStorageChangesTest, AReplaceAndAMoveAsideAreEachToldOnce) {
   ASSERT_TRUE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
   EXPECT_EQ(changed, std::vector<std::string>{Path("player.fun")});
   ASSERT_TRUE(lh::Storage::MoveAside(Path("player.fun"), Path("player.fun.damaged")));
   EXPECT_EQ(changed, (std::vector<std::string>{Path("player.fun"), Path("player.fun")}));
 }
 
-TEST_F(StorageChangesTest, AWriteThroughALinkNamesTheFileReplaced) {
+TEST_F(PlatformStorageChangesTest, AWriteThroughALinkNamesTheFileReplaced) {
   fs::create_directory(dir / "real");
   fs::create_symlink(dir / "real" / "player.fun", dir / "player.fun");
   ASSERT_TRUE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
   EXPECT_EQ(changed, std::vector<std::string>{(dir / "real" / "player.fun").string()});
 }
 
-TEST_F(StorageChangesTest, FailedChangesAreNotTold) {
+TEST_F(PlatformStorageChangesTest, FailedChangesAreNotTold) {
   lh::Storage::SetFaultHook([](lh::FsCall call, const std::string&) { return call == lh::FsCall::Rename ? EIO : 0; });
   EXPECT_FALSE(lh::Storage::ReplaceAtomically(Path("player.fun"), bytes));
   EXPECT_FALSE(lh::Storage::MoveAside(Path("player.fun"), Path("aside")));

@@ -22,13 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StorageTest : public ::testing::Test {
+class PlatformStorageTest : public ::testing::Test {
  protected:
-  StorageTest() : dir(fs::temp_directory_path() / ("lanehop-storage-" + std::to_string(::getpid()))) {
+  PlatformStorageTest() : dir(fs::temp_directory_path() / ("lanehop-storage-" + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     storage.SetDataDirectory(dir.string());
   }
-  ~StorageTest() override {
+  ~PlatformStorageTest() override {
     lh::Storage::SetFaultHook(nullptr);
     fs::remove_all(dir);
   }
@@ -48,7 +48,7 @@ class StorageTest : public ::testing::Test {
   lh::Storage storage;
 };
 
-TEST_F(StorageTest, ReplaceWritesWholeFilesAndReadRefusesOversizedOnes) {
+TEST_F(PlatformStorageTest, ReplaceWritesWholeFilesAndReadRefusesOversizedOnes) {
   EXPECT_TRUE(fs::is_directory(dir));  // made when set
   std::string path = Path("save.bin");
   EXPECT_FALSE(lh::Storage::Exists(path));
@@ -65,7 +65,7 @@ TEST_F(StorageTest, ReplaceWritesWholeFilesAndReadRefusesOversizedOnes) {
   EXPECT_FALSE(lh::Storage::Read(Path("missing"), 100, &error));
 }
 
-TEST_F(StorageTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryBehind) {
+TEST_F(PlatformStorageTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryBehind) {
   struct Case {
     lh::FsCall call;
     int error;
@@ -88,7 +88,7 @@ TEST_F(StorageTest, AFailedReplaceLeavesTheOldFileWholeAndNoTemporaryBehind) {
   }
 }
 
-TEST_F(StorageTest, OnlyRegularFilesAreReadAndOnlyANameThatIsNotThereIsMissing) {
+TEST_F(PlatformStorageTest, OnlyRegularFilesAreReadAndOnlyANameThatIsNotThereIsMissing) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_directory(Path("folder"));
   ASSERT_TRUE(lh::Storage::ReplaceAtomically(Path("plain"), Bytes("x")));
@@ -124,7 +124,7 @@ TEST_F(StorageTest, OnlyRegularFilesAreReadAndOnlyANameThatIsNotThereIsMissing) 
   EXPECT_NE(refused.error.find("is a symbolic link"), std::string::npos) << refused.error;
 }
 
-TEST_F(StorageTest, ReplaceWritesThroughLinksKeepsPermissionsAndRefusesOddFiles) {
+TEST_F(PlatformStorageTest, ReplaceWritesThroughLinksKeepsPermissionsAndRefusesOddFiles) {
   fs::create_directory(Path("elsewhere"));
   std::string real = Path("elsewhere/real.bin");
   ASSERT_TRUE(lh::Storage::ReplaceAtomically(real, Bytes("old")));
@@ -155,7 +155,7 @@ TEST_F(StorageTest, ReplaceWritesThroughLinksKeepsPermissionsAndRefusesOddFiles)
   EXPECT_TRUE(fs::is_symlink(Path("loop")));
 }
 
-TEST_F(StorageTest, MoveAsideNeverOverwrites) {
+TEST_F(PlatformStorageTest, MoveAsideNeverOverwrites) {
   std::string path = Path("save.bin");
   for (const char* content : {"one", "two", "three"}) {
     ASSERT_TRUE(lh::Storage::ReplaceAtomically(path, Bytes(content)));
@@ -167,7 +167,7 @@ TEST_F(StorageTest, MoveAsideNeverOverwrites) {
   EXPECT_FALSE(lh::Storage::Exists(path));
 }
 
-TEST_F(StorageTest, OneProcessSharesTheLockOfADirectoryAndAnotherIsRefused) {
+TEST_F(PlatformStorageTest, OneProcessSharesTheLockOfADirectoryAndAnotherIsRefused) {
   EXPECT_TRUE(storage.Writable());
   {
     lh::Storage again;  // another world of the same process
@@ -198,7 +198,7 @@ TEST_F(StorageTest, OneProcessSharesTheLockOfADirectoryAndAnotherIsRefused) {
   EXPECT_EQ(log.Errors(), std::vector<std::string>{"first reason"});
 }
 
-TEST_F(StorageTest, TakingTheLockRemovesTemporariesThatDeadProcessesLeft) {
+TEST_F(PlatformStorageTest, TakingTheLockRemovesTemporariesThatDeadProcessesLeft) {
   pid_t dead = ::fork();
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
@@ -226,7 +226,7 @@ TEST_F(StorageTest, TakingTheLockRemovesTemporariesThatDeadProcessesLeft) {
 
 // Another copy holding the lock and a file system that cannot lock at all (an NFS home without
 // a lock daemon) both make the session read-only, but they are different faults to the player.
-TEST_F(StorageTest, ALockThatCannotBeTakenIsToldApartFromAnotherCopyRunning) {
+TEST_F(PlatformStorageTest, ALockThatCannotBeTakenIsToldApartFromAnotherCopyRunning) {
   struct Case {
     const char* name;
     lh::FsCall call;  // failed with `error`, or nothing failed when error is 0

@@ -9,7 +9,7 @@ namespace {
 
 using lh::SceneObject;
 
-class Layout : public WorldTest {
+class PlatformLayout : public WorldTest {
  protected:
   SceneObject& Widget(const char* name, SceneObject& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
                       glm::vec2 position, glm::vec2 size) {
@@ -29,7 +29,7 @@ class Layout : public WorldTest {
   lh::UiLayout layout;
 };
 
-TEST_F(Layout, AnchorsPivotsAndOffsetsInReferencePixels) {
+TEST_F(PlatformLayout, AnchorsPivotsAndOffsetsInReferencePixels) {
   SceneObject& canvas = world.Create("Canvas");
   canvas.AddComponent<lh::Canvas>();
   SceneObject& corner = Widget("Corner", canvas, {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50});
@@ -46,7 +46,7 @@ TEST_F(Layout, AnchorsPivotsAndOffsetsInReferencePixels) {
   EXPECT_TRUE(layout.Nodes().empty());
 }
 
-TEST_F(Layout, ClicksReachTheTopmostControlThroughItsLabelButNotThroughAPanel) {
+TEST_F(PlatformLayout, ClicksReachTheTopmostControlThroughItsLabelButNotThroughAPanel) {
   SceneObject& canvas = world.Create("Canvas");
   canvas.AddComponent<lh::Canvas>();
   SceneObject& button = Widget("Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});

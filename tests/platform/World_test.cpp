@@ -11,9 +11,9 @@ namespace {
 using lh::Ref;
 using lh::SceneObject;
 
-class Lifecycle : public WorldTest {};
+class PlatformLifecycle : public WorldTest {};
 
-TEST_F(Lifecycle, CreationThenStartThenFrameSteps) {
+TEST_F(PlatformLifecycle, CreationThenStartThenFrameSteps) {
   MakeProbe("A");
   EXPECT_EQ(TakeEvents(), "A.create");  // at once, on an active object
   Step();
@@ -22,7 +22,7 @@ TEST_F(Lifecycle, CreationThenStartThenFrameSteps) {
   EXPECT_EQ(TakeEvents(), "A.frame");
 }
 
-TEST_F(Lifecycle, FrameStepsRunInCreationOrder) {
+TEST_F(PlatformLifecycle, FrameStepsRunInCreationOrder) {
   MakeProbe("C");
   MakeProbe("A");
   MakeProbe("B");
@@ -32,7 +32,7 @@ TEST_F(Lifecycle, FrameStepsRunInCreationOrder) {
   EXPECT_EQ(TakeEvents(), "C.frame A.frame B.frame");
 }
 
-TEST_F(Lifecycle, InactiveObjectWaitsForItsFirstActivation) {
+TEST_F(PlatformLifecycle, InactiveObjectWaitsForItsFirstActivation) {
   SceneObject& parent = world.Create("Parent");
   parent.SetActive(false);
   MakeProbe("Child", &parent.GetTransform());
@@ -55,7 +55,7 @@ class PartsCounter : public lh::Behaviour {
   }
 };
 
-TEST_F(Lifecycle, ACreationHookFindsItsChildrenActiveHowEverTheTreeComesAlive) {
+TEST_F(PlatformLifecycle, ACreationHookFindsItsChildrenActiveHowEverTheTreeComesAlive) {
   lh::ClassRegistry::Global().Add<PartsCounter>("PartsCounter");
   // Body (sprite, counter, probe) / Wing (sprite, probe) / Tip (sprite); Hidden (inactive, sprite).
   auto build = [&](bool asTemplate) -> SceneObject& {
@@ -96,7 +96,7 @@ TEST_F(Lifecycle, ACreationHookFindsItsChildrenActiveHowEverTheTreeComesAlive) {
   });
 }
 
-TEST_F(Lifecycle, ACreationHookMaySwitchOffOrDestroyAChildBeforeItsHookRuns) {
+TEST_F(PlatformLifecycle, ACreationHookMaySwitchOffOrDestroyAChildBeforeItsHookRuns) {
   SceneObject& parent = world.Create("Parent");
   parent.SetActive(false);
   Probe& p = parent.AddComponent<Probe>();
@@ -118,7 +118,7 @@ TEST_F(Lifecycle, ACreationHookMaySwitchOffOrDestroyAChildBeforeItsHookRuns) {
   Step();
 }
 
-TEST_F(Lifecycle, ActiveFlagFollowsTheParentChain) {
+TEST_F(PlatformLifecycle, ActiveFlagFollowsTheParentChain) {
   SceneObject& a = world.Create("A");
   SceneObject& b = world.Create("B", &a.GetTransform());
   SceneObject& c = world.Create("C", &b.GetTransform());
@@ -138,7 +138,7 @@ TEST_F(Lifecycle, ActiveFlagFollowsTheParentChain) {
   EXPECT_FALSE(c.ActiveInHierarchy());
 }
 
-TEST_F(Lifecycle, DisabledBehaviourIsCreatedButNotStartedOrStepped) {
+TEST_F(PlatformLifecycle, DisabledBehaviourIsCreatedButNotStartedOrStepped) {
   SceneObject& o = world.Create("A");
   o.SetActive(false);
   Probe& p = o.AddComponent<Probe>();
@@ -151,7 +151,7 @@ TEST_F(Lifecycle, DisabledBehaviourIsCreatedButNotStartedOrStepped) {
   EXPECT_EQ(TakeEvents(), "A.start A.frame");
 }
 
-TEST_F(Lifecycle, DisableHookOnDisableDeactivateAndDestroy) {
+TEST_F(PlatformLifecycle, DisableHookOnDisableDeactivateAndDestroy) {
   Probe& a = MakeProbe("A");
   Probe& b = MakeProbe("B");
   MakeProbe("C");
@@ -174,7 +174,7 @@ TEST_F(Lifecycle, DisableHookOnDisableDeactivateAndDestroy) {
   EXPECT_EQ(TakeEvents(), "D.create D.start D.frame D.disable D.frame");
 }
 
-TEST_F(Lifecycle, ObjectsMadeDuringFrameStepsStartNextFrame) {
+TEST_F(PlatformLifecycle, ObjectsMadeDuringFrameStepsStartNextFrame) {
   Probe& spawner = MakeProbe("Spawner");
   spawner.onFrame = [this](Probe& self) {
     if (world.GetTime().Frame() == 2) MakeProbe("Late");
@@ -188,16 +188,16 @@ TEST_F(Lifecycle, ObjectsMadeDuringFrameStepsStartNextFrame) {
   EXPECT_EQ(TakeEvents(), "Late.start Spawner.frame Late.frame");
 }
 
-TEST_F(Lifecycle, StartHooksMayMakeObjectsThatStartInTheSameFrame) {
+TEST_F(PlatformLifecycle, StartHooksMayMakeObjectsThatStartInTheSameFrame) {
   Probe& a = MakeProbe("A");
   a.onStart = [this](Probe&) { MakeProbe("FromStart"); };
   Step();
   EXPECT_EQ(TakeEvents(), "A.create A.start FromStart.create FromStart.start A.frame FromStart.frame");
 }
 
-class Destroying : public WorldTest {};
+class PlatformDestroying : public WorldTest {};
 
-TEST_F(Destroying, AtTheEndOfTheFrame) {
+TEST_F(PlatformDestroying, AtTheEndOfTheFrame) {
   Probe& victim = MakeProbe("Victim");
   Probe& killer = MakeProbe("Killer");
   Ref<SceneObject> handle = victim.Object();
@@ -214,7 +214,7 @@ TEST_F(Destroying, AtTheEndOfTheFrame) {
                           "Victim.frame Killer.frame Victim.disable Killer.frame");
 }
 
-TEST_F(Destroying, NowEmptiesHandlesAndLookupsAtOnce) {
+TEST_F(PlatformDestroying, NowEmptiesHandlesAndLookupsAtOnce) {
   Probe& p = MakeProbe("Gone");
   SceneObject& child = world.Create("Child", &p.GetTransform());
   p.Object().SetTag("Enemy");
@@ -231,7 +231,7 @@ TEST_F(Destroying, NowEmptiesHandlesAndLookupsAtOnce) {
   Step();
 }
 
-TEST_F(Destroying, AfterADelayOfGameTime) {
+TEST_F(PlatformDestroying, AfterADelayOfGameTime) {
   dt = 0.1f;
   SceneObject& o = world.Create("Timed");
   Ref<SceneObject> handle = o;
@@ -242,7 +242,7 @@ TEST_F(Destroying, AfterADelayOfGameTime) {
   EXPECT_FALSE(handle);  // the fifth frame of 0.1 s
 }
 
-TEST_F(Destroying, ABehaviourMayDestroyItsOwnObjectNow) {
+TEST_F(PlatformDestroying, ABehaviourMayDestroyItsOwnObjectNow) {
   Probe& p = MakeProbe("Self");
   p.onFrame = [this](Probe& self) {
     world.DestroyNow(self.Object());
@@ -252,7 +252,7 @@ TEST_F(Destroying, ABehaviourMayDestroyItsOwnObjectNow) {
   EXPECT_EQ(TakeEvents(), "Self.create Self.start Self.frame Self.disable");
 }
 
-TEST_F(Destroying, HandlesStayEmptyWhenTheSlotIsReused) {
+TEST_F(PlatformDestroying, HandlesStayEmptyWhenTheSlotIsReused) {
   Ref<SceneObject> old = world.Create("Old");
   world.DestroyNow(*old.Get());
   Step();
@@ -260,9 +260,9 @@ TEST_F(Destroying, HandlesStayEmptyWhenTheSlotIsReused) {
   EXPECT_FALSE(old);
 }
 
-class Finding : public WorldTest {};
+class PlatformFinding : public WorldTest {};
 
-TEST_F(Finding, ByTagInCreationOrderActiveOnly) {
+TEST_F(PlatformFinding, ByTagInCreationOrderActiveOnly) {
   SceneObject& a = world.Create("A");
   SceneObject& b = world.Create("B");
   SceneObject& c = world.Create("C");
@@ -281,7 +281,7 @@ TEST_F(Finding, ByTagInCreationOrderActiveOnly) {
 struct Base : lh::Behaviour {};
 struct Derived : Base {};
 
-TEST_F(Finding, FirstBehaviourOfAClassIncludesDerivedClasses) {
+TEST_F(PlatformFinding, FirstBehaviourOfAClassIncludesDerivedClasses) {
   SceneObject& off = world.Create("Off");
   off.SetActive(false);
   off.AddComponent<Derived>();
@@ -294,7 +294,7 @@ TEST_F(Finding, FirstBehaviourOfAClassIncludesDerivedClasses) {
   EXPECT_EQ(on.GetComponent<Probe>(), nullptr);
 }
 
-TEST_F(Finding, ByNameAndInChildren) {
+TEST_F(PlatformFinding, ByNameAndInChildren) {
   SceneObject& root = world.Create("Root");
   SceneObject& mid = world.Create("Mid", &root.GetTransform());
   SceneObject& leaf = world.Create("Leaf", &mid.GetTransform());
@@ -309,7 +309,7 @@ TEST_F(Finding, ByNameAndInChildren) {
   EXPECT_EQ(world.Find("Leaf"), nullptr);
 }
 
-TEST(TransformMath, WorldAndLocalSpace) {
+TEST(PlatformTransformMath, WorldAndLocalSpace) {
   lh::World world;
   SceneObject& parent = world.Create("P");
   SceneObject& child = world.Create("C", &parent.GetTransform());
@@ -341,9 +341,9 @@ TEST(TransformMath, WorldAndLocalSpace) {
 namespace lhtest {
 namespace {
 
-class Pausing : public WorldTest {};
+class PlatformPausing : public WorldTest {};
 
-TEST_F(Pausing, APausedWorldStandsStillButForPausedStepsInputAndEndOfFrameDestroys) {
+TEST_F(PlatformPausing, APausedWorldStandsStillButForPausedStepsInputAndEndOfFrameDestroys) {
   dt = 0.1f;
   Probe& runner = MakeProbe("Runner");
   std::vector<uint64_t> resumed;
@@ -389,9 +389,9 @@ TEST_F(Pausing, APausedWorldStandsStillButForPausedStepsInputAndEndOfFrameDestro
   (void)late;
 }
 
-class TimeScaling : public WorldTest {};
+class PlatformTimeScaling : public WorldTest {};
 
-TEST_F(TimeScaling, SlowMotionSlowsClockRoutinesDelaysAndEngineComponentsAlikeAndEndsWhereItWasSet) {
+TEST_F(PlatformTimeScaling, SlowMotionSlowsClockRoutinesDelaysAndEngineComponentsAlikeAndEndsWhereItWasSet) {
   dt = 0.1f;
   Probe& runner = MakeProbe("Runner");
   std::vector<float> resumedAt;
@@ -433,7 +433,7 @@ TEST_F(TimeScaling, SlowMotionSlowsClockRoutinesDelaysAndEngineComponentsAlikeAn
   EXPECT_FLOAT_EQ(world.GetTime().Delta(), 0.1f);
 }
 
-TEST_F(TimeScaling, FrozenWorldStillStepsBehavioursAndOddScalesAreClamped) {
+TEST_F(PlatformTimeScaling, FrozenWorldStillStepsBehavioursAndOddScalesAreClamped) {
   dt = 0.1f;
   Probe& runner = MakeProbe("Runner");
   int frames = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/NrbfCodec.h"
@@ -20,7 +20,7 @@ namespace {
 
 using lh::SceneObject;
 
-class Jumping : public GameTest {
+class PlayerJumping : public GameTest {
  protected:
   void Build(float y = -1.03f, float savedCooldown = 0.0f) {
     if (savedCooldown != 0.0f) {
@@ -59,7 +59,7 @@ class Jumping : public GameTest {
   GameManager* gm = nullptr;
 };
 
-TEST_F(Jumping, NothingHappensBeforeTheRunOrOnAScoreOfZero) {
+TEST_F(PlayerJumping, NothingHappensBeforeTheRunOrOnAScoreOfZero) {
   Build();
   for (auto [stage, score] : {std::pair{GameStages::STAGE_INIT, 7}, std::pair{GameStages::STAGE_1, 0}}) {
     gm->gameStage = stage;
@@ -71,7 +71,7 @@ TEST_F(Jumping, NothingHappensBeforeTheRunOrOnAScoreOfZero) {
   }
 }
 
-TEST_F(Jumping, ATapRisesOneStepUntilTheTopLane) {
+TEST_F(PlayerJumping, ATapRisesOneStepUntilTheTopLane) {
   Build();
   Step(10);
   Tap();
@@ -84,7 +84,7 @@ TEST_F(Jumping, ATapRisesOneStepUntilTheTopLane) {
   EXPECT_NEAR(Y(), 1.17f, 1e-5f);  // at MAX_Y: no higher
 }
 
-TEST_F(Jumping, TheCharacterDropsAStepAfterItsTimeInTheAir) {
+TEST_F(PlayerJumping, TheCharacterDropsAStepAfterItsTimeInTheAir) {
   dt = 0.125f;  // exact in binary: 24 frames are 3.0 s
   Build();
   Tap();
@@ -100,7 +100,7 @@ TEST_F(Jumping, TheCharacterDropsAStepAfterItsTimeInTheAir) {
   EXPECT_NEAR(Y(), -1.03f, 1e-5f);  // never below MIN_Y
 }
 
-TEST_F(Jumping, TheSuperJumpHasACeilingAndACooldown) {
+TEST_F(PlayerJumping, TheSuperJumpHasACeilingAndACooldown) {
   Build(-0.3f);
   jump->superJumpCooldown = 0.5f;
   SuperTap();
@@ -118,7 +118,7 @@ TEST_F(Jumping, TheSuperJumpHasACeilingAndACooldown) {
   EXPECT_NEAR(Y(), 1.9f, 1e-5f);
 }
 
-TEST_F(Jumping, ASuperJumpFromZeroWouldPassTheCeilingAndIsRefused) {
+TEST_F(PlayerJumping, ASuperJumpFromZeroWouldPassTheCeilingAndIsRefused) {
   Build(0.0f);
   Step(3);
   float timer = jump->airTimer;
@@ -127,7 +127,7 @@ TEST_F(Jumping, ASuperJumpFromZeroWouldPassTheCeilingAndIsRefused) {
   EXPECT_GT(jump->airTimer, timer);
 }
 
-TEST_F(Jumping, AnEnemyPassingBelowHoldsTheCharacterUp) {
+TEST_F(PlayerJumping, AnEnemyPassingBelowHoldsTheCharacterUp) {
   dt = 1.0f / 32.0f;  // exact in binary
   Build();
   Tap();  // now in the middle lane at 0.07
@@ -143,7 +143,7 @@ TEST_F(Jumping, AnEnemyPassingBelowHoldsTheCharacterUp) {
   EXPECT_NEAR(Y(), -1.03f, 1e-5f);  // about 0.1 s after the last hold it drops
 }
 
-TEST_F(Jumping, TheAirTimeShrinksOncePerMultipleOfTheScore) {
+TEST_F(PlayerJumping, TheAirTimeShrinksOncePerMultipleOfTheScore) {
   Build(-1.03f, /*savedCooldown=*/1.0f);  // the run starts with a cooldown of 1.0
   jump->scoreReqForAirTimeDecrease = 50;
   gm->gameScore = 100;
@@ -162,7 +162,7 @@ TEST_F(Jumping, TheAirTimeShrinksOncePerMultipleOfTheScore) {
   EXPECT_FLOAT_EQ(jump->superJumpCooldown, 0.95f);
 }
 
-TEST_F(Jumping, TheHoldBandsBoundsAreTakenInDoublePrecision) {
+TEST_F(PlayerJumping, TheHoldBandsBoundsAreTakenInDoublePrecision) {
   Build();
   Tap();  // the middle lane: the step below is at -1.03
   ASSERT_FLOAT_EQ(Y(), -1.03f + 1.1f);
@@ -185,7 +185,7 @@ TEST_F(Jumping, TheHoldBandsBoundsAreTakenInDoublePrecision) {
   }
 }
 
-TEST_F(Jumping, TheCooldownEndsInTheFirstFrameItsTimerHasPassed) {
+TEST_F(PlayerJumping, TheCooldownEndsInTheFirstFrameItsTimerHasPassed) {
   dt = 0.125f;  // exact in binary
   Build();
   jump->superJumpCooldown = 0.5f;
@@ -200,7 +200,7 @@ TEST_F(Jumping, TheCooldownEndsInTheFirstFrameItsTimerHasPassed) {
   EXPECT_TRUE(jump->startSuperJumpCooldown);  // cooling down anew
 }
 
-TEST_F(Jumping, TheSuperJumpControlIsRefusedAsTheButtonIs) {
+TEST_F(PlayerJumping, TheSuperJumpControlIsRefusedAsTheButtonIs) {
   Build();
   struct Case {
     const char* why;
@@ -222,7 +222,7 @@ TEST_F(Jumping, TheSuperJumpControlIsRefusedAsTheButtonIs) {
   }
 }
 
-TEST_F(Jumping, TheControllerGoesOnAfterTheRunEnds) {
+TEST_F(PlayerJumping, TheControllerGoesOnAfterTheRunEnds) {
   dt = 0.125f;
   Build();
   gm->gameStage = GameStages::STAGE_END;
@@ -232,7 +232,7 @@ TEST_F(Jumping, TheControllerGoesOnAfterTheRunEnds) {
   EXPECT_NEAR(Y(), -1.03f, 1e-5f);
 }
 
-TEST_F(Jumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {
+TEST_F(PlayerJumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {
   struct Case {
     float saved, expected;
   };
@@ -251,7 +251,7 @@ TEST_F(Jumping, TheSavedCooldownCountsOnlyBetweenZeroAndOnePointThree) {
 }
 
 // The drop control, on: the character with a sound channel of its own for the drop.
-class Dropping : public Jumping {
+class PlayerDropping : public PlayerJumping {
  protected:
   void BuildDropping(float y = -1.03f) {
     Build(y);
@@ -269,7 +269,7 @@ class Dropping : public Jumping {
   std::vector<SceneObject*> found;
 };
 
-TEST_F(Jumping, WithTheDropOffTheDropButtonDoesNothing) {
+TEST_F(PlayerJumping, WithTheDropOffTheDropButtonDoesNothing) {
   Build();
   Tap();
   ASSERT_NEAR(Y(), 0.07f, 1e-5f);
@@ -280,7 +280,7 @@ TEST_F(Jumping, WithTheDropOffTheDropButtonDoesNothing) {
   EXPECT_GT(jump->airTimer, timer);  // the air timer ran on as for any other frame
 }
 
-TEST_F(Dropping, ADropTakesTheCharacterOneLaneDownAtOnce) {
+TEST_F(PlayerDropping, ADropTakesTheCharacterOneLaneDownAtOnce) {
   struct Case {
     const char* name;
     float from;
@@ -335,7 +335,7 @@ TEST_F(Dropping, ADropTakesTheCharacterOneLaneDownAtOnce) {
   }
 }
 
-TEST_F(Dropping, AfterADropTheAirTimeAndTheHoldGoOnFromTheNewLane) {
+TEST_F(PlayerDropping, AfterADropTheAirTimeAndTheHoldGoOnFromTheNewLane) {
   dt = 0.125f;  // exact in binary: 24 frames are 3.0 s
   BuildDropping(1.17f);
   Drop();
@@ -356,7 +356,7 @@ TEST_F(Dropping, AfterADropTheAirTimeAndTheHoldGoOnFromTheNewLane) {
   EXPECT_NEAR(Y(), 0.07f, 1e-5f);
 }
 
-TEST_F(Dropping, TheDropIsRefusedOrSilentAsTheOtherControlsAre) {
+TEST_F(PlayerDropping, TheDropIsRefusedOrSilentAsTheOtherControlsAre) {
   BuildDropping(0.07f);
   // A tap in the same frame wins: up, not down.
   world.GetInput().ReleaseMouseButton(0);

@@ -4,7 +4,7 @@
 
 #include "combat/Damage.h"
 #include "combat/Enemy.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameRecord.h"
 #include "player/Jump.h"
@@ -21,37 +21,30 @@ class Player : public GameTest {
  protected:
   // A game in play with a player at (-6.5, -1), as the level has it.
   void Build(bool infiniteLives = true, int lives = 3) {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
-    p.AddComponent<lh::SpriteDisplay>();
-    p.AddComponent<lh::Collider2D>();
-    p.AddComponent<PlayerMovement>();
-    p.AddComponent<Jump>();
-    channel = &p.AddComponent<lh::AudioChannel>();
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    player->infiniteLives = infiniteLives;
-    player->numStartingLives = lives;
-    player->respawnDelay = 2.0f;
-    player->shootAudioSource = *channel;
-    player->shootSound = lh::SoundClip::Make("pew", 0.1f);
-    player->acceptDamages = {DamageType::EnemyBody};
-    p.SetActive(true);
-    gm = &StartGame(&p);
+    auto parts = [&](SceneObject& p) {
+      p.GetTransform().SetPosition({-6.5f, -1.0f, 0.0f});
+      p.AddComponent<lh::SpriteDisplay>();
+      p.AddComponent<lh::Collider2D>();
+      p.AddComponent<PlayerMovement>();
+      p.AddComponent<Jump>();
+      channel = &p.AddComponent<lh::AudioChannel>();
+    };
+    player = &MakeHero(parts, [&](MainPlayer& m) {
+      m.infiniteLives = infiniteLives;
+      m.numStartingLives = lives;
+      m.respawnDelay = 2.0f;
+      m.shootAudioSource = *channel;
+      m.shootSound = lh::SoundClip::Make("pew", 0.1f);
+      m.acceptDamages = {DamageType::EnemyBody};
+    });
+    gm = &StartGame(&player->Object());
     Step();
   }
   // An enemy that forces death touches the player: the death begins in the next frame step.
   // The manager ends the run at once; unless asked to keep it over, the stage is put back in
   // play so that the player's side goes on as in a run.
   void Die(bool runGoesOn = true) {
-    SceneObject& enemy = world.Create("Killer");
-    enemy.GetTransform().SetPosition(player->GetTransform().Position());
-    enemy.AddComponent<lh::Collider2D>();
-    Damage& d = enemy.AddComponent<Damage>();
-    d.damageAmount = -1;
-    d.damageType = DamageType::EnemyBody;
-    enemy.AddComponent<Enemy>();
+    SceneObject& enemy = MakeKiller(player->GetTransform().Position());
     Step();
     world.DestroyNow(enemy);
     player->GetTransform().SetPosition({3, 3, 0});

@@ -9,7 +9,7 @@ namespace {
 
 using lh::SceneObject;
 
-class ObjectLists : public GameTest {
+class SceneryObjectLists : public GameTest {
  protected:
   template <class L>
   L& List(const char* name = "List") {
@@ -17,7 +17,7 @@ class ObjectLists : public GameTest {
   }
 };
 
-TEST_F(ObjectLists, InsertKeepsOrderInStorageExactlyAsLongAsTheCount) {
+TEST_F(SceneryObjectLists, InsertKeepsOrderInStorageExactlyAsLongAsTheCount) {
   SceneObject &a = world.Create("A"), &b = world.Create("B"), &c = world.Create("C");
   auto& objects = List<GameObjectListType>();
   auto& transforms = List<TransformListType>();
@@ -39,7 +39,7 @@ TEST_F(ObjectLists, InsertKeepsOrderInStorageExactlyAsLongAsTheCount) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(ObjectLists, EveryNewInstanceOrStartHookStartsTheClassListAfresh) {
+TEST_F(SceneryObjectLists, EveryNewInstanceOrStartHookStartsTheClassListAfresh) {
   SceneObject &a = world.Create("A"), &b = world.Create("B"), &c = world.Create("C");
   auto& first = List<GameObjectListType>();
   first.Insert(&a);
@@ -64,7 +64,7 @@ TEST_F(ObjectLists, EveryNewInstanceOrStartHookStartsTheClassListAfresh) {
   EXPECT_EQ(second.GetTotalListCount(), 2);
 }
 
-TEST_F(ObjectLists, AddAloneGrowsByAnEmptySlotAndTheNextInsertReplacesIt) {
+TEST_F(SceneryObjectLists, AddAloneGrowsByAnEmptySlotAndTheNextInsertReplacesIt) {
   SceneObject &a = world.Create("A"), &x = world.Create("X");
   auto& list = List<GameObjectListType>();
   list.Insert(&a);
@@ -77,7 +77,7 @@ TEST_F(ObjectLists, AddAloneGrowsByAnEmptySlotAndTheNextInsertReplacesIt) {
   EXPECT_EQ(list.GetGameObject(1).Get(), &x);
 }
 
-TEST_F(ObjectLists, ShrinkingDropsTheLastEntry) {
+TEST_F(SceneryObjectLists, ShrinkingDropsTheLastEntry) {
   SceneObject &a = world.Create("A"), &b = world.Create("B"), &c = world.Create("C"), &d = world.Create("D");
   auto& objects = List<GameObjectListType>();
   std::vector<lh::Ref<SceneObject>> array = {a, b, c};
@@ -103,7 +103,7 @@ TEST_F(ObjectLists, ShrinkingDropsTheLastEntry) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(ObjectLists, ReadingOutsideTheListGivesAnEmptyReferenceAndAnErrorLine) {
+TEST_F(SceneryObjectLists, ReadingOutsideTheListGivesAnEmptyReferenceAndAnErrorLine) {
   SceneObject &a = world.Create("A"), &b = world.Create("B");
   auto& objects = List<GameObjectListType>();
   auto& transforms = List<TransformListType>();

@@ -10,11 +10,10 @@
 namespace lhtest {
 namespace {
 
-class PictureRegistry : public GameTest {
+class ShopPictureRegistry : public GameTest {
  protected:
-  PictureRegistry() {
-    world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets");
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+  ShopPictureRegistry() {
+    lh::LoadResult r = LoadShippedLevel("level.json");
     EXPECT_TRUE(r.ok) << r.error;
   }
   int Clones() {
@@ -25,7 +24,7 @@ class PictureRegistry : public GameTest {
   static std::string PathOf(const lh::SpriteRef& sprite) { return sprite ? sprite->Path() : "none"; }
 };
 
-TEST_F(PictureRegistry, TheLevelsTemplateHasAPictureForEveryItemAndIsClonedOnce) {
+TEST_F(ShopPictureRegistry, TheLevelsTemplateHasAPictureForEveryItemAndIsClonedOnce) {
   using T = Item::ItemType;
   using C = Item::CustomItemType;
   EXPECT_EQ(Clones(), 0);  // nothing before the first lookup

@@ -12,7 +12,7 @@ namespace {
 
 using lh::SceneObject;
 
-class Skins : public ShopTest {
+class ShopSkins : public ShopTest {
  protected:
   // The game and the skins screen after it, created (prices written, hidden).
   void Build() {
@@ -76,7 +76,7 @@ class Skins : public ShopTest {
 
 const char* const kPrices[10] = {"50000", "15000", "7000", "25000", "30000", "100000", "20000", "10000", "5000", "2000"};
 
-TEST_F(Skins, AFreshSaveShowsEveryPriceAndWearsNothing) {
+TEST_F(ShopSkins, AFreshSaveShowsEveryPriceAndWearsNothing) {
   Build();
   EXPECT_FALSE(skins->Object().ActiveSelf());  // hidden at creation
   EXPECT_TRUE(UI_Customizations::templatesBought.empty());
@@ -89,7 +89,7 @@ TEST_F(Skins, AFreshSaveShowsEveryPriceAndWearsNothing) {
   EXPECT_TRUE(skins->customizeItemTemplate->Object().ActiveSelf());
 }
 
-TEST_F(Skins, EachButtonSellsTheSkinAtItsPosition) {
+TEST_F(ShopSkins, EachButtonSellsTheSkinAtItsPosition) {
   Build();
   ShowScreen();
   const char* worn[10] = {"s_WhiteBoi", "s_RedBoi",  "s_PurpleBoi", "s_DarkBlueBoi", "s_SkyBlueBoi",
@@ -104,7 +104,7 @@ TEST_F(Skins, EachButtonSellsTheSkinAtItsPosition) {
   }
 }
 
-TEST_F(Skins, BuyingWearsAtOnceABoughtSkinIsWornForFreeAndOneCaptionReadsEquipped) {
+TEST_F(ShopSkins, BuyingWearsAtOnceABoughtSkinIsWornForFreeAndOneCaptionReadsEquipped) {
   Save([](PlayerData& d) { d.money = 2500; });
   Build();
   ShowScreen();
@@ -144,7 +144,7 @@ TEST_F(Skins, BuyingWearsAtOnceABoughtSkinIsWornForFreeAndOneCaptionReadsEquippe
   EXPECT_EQ(UI_Customizations::templateEquipped, 9);
 }
 
-TEST_F(Skins, TheFirstShowingReadsTheSkinsBoughtAndWornFromTheSave) {
+TEST_F(ShopSkins, TheFirstShowingReadsTheSkinsBoughtAndWornFromTheSave) {
   Save([](PlayerData& d) {
     d.templatesBought.fill(-1);
     d.templatesBought[8] = 8;
@@ -162,7 +162,7 @@ TEST_F(Skins, TheFirstShowingReadsTheSkinsBoughtAndWornFromTheSave) {
   EXPECT_EQ(Caption(9), "");
 }
 
-TEST_F(Skins, TheStoredSkinIsWornFromLaunchWhileASaveBeforeTheFirstShowingKeepsTheStoredSkins) {
+TEST_F(ShopSkins, TheStoredSkinIsWornFromLaunchWhileASaveBeforeTheFirstShowingKeepsTheStoredSkins) {
   Save([](PlayerData& d) {
     d.templatesBought.fill(-1);
     d.templatesBought[8] = 8;
@@ -190,7 +190,7 @@ TEST_F(Skins, TheStoredSkinIsWornFromLaunchWhileASaveBeforeTheFirstShowingKeepsT
   EXPECT_EQ(UI_Customizations::WornSkin(), 8);
 }
 
-TEST_F(Skins, AStoredSkinThatIsNotBoughtIsNotWorn) {
+TEST_F(ShopSkins, AStoredSkinThatIsNotBoughtIsNotWorn) {
   Save([](PlayerData& d) {
     d.templatesBought.fill(-1);
     d.templateEquipped = 7;  // a hand-edited save
@@ -200,7 +200,7 @@ TEST_F(Skins, AStoredSkinThatIsNotBoughtIsNotWorn) {
   EXPECT_EQ(UI_Customizations::WornSkin(), -1);
 }
 
-TEST_F(Skins, TheCardsShowWhatIsWornOwnedOrAffordableAndATooDearPressIsRefused) {
+TEST_F(ShopSkins, TheCardsShowWhatIsWornOwnedOrAffordableAndATooDearPressIsRefused) {
   Save([](PlayerData& d) { d.money = 9000; });
   Build();
   ShowScreen();
@@ -243,7 +243,7 @@ TEST_F(Skins, TheCardsShowWhatIsWornOwnedOrAffordableAndATooDearPressIsRefused) 
   EXPECT_EQ(Caption(7), "10000");
 }
 
-TEST_F(Skins, AScreenMadeBeforeTheGameManagerBuysForThePlayerFromItsFirstShowing) {
+TEST_F(ShopSkins, AScreenMadeBeforeTheGameManagerBuysForThePlayerFromItsFirstShowing) {
   Save([](PlayerData& d) { d.money = 2500; });
   BuildScreen();  // no main player registered yet
   EXPECT_EQ(skins->ShopCustomer(), nullptr);
@@ -254,7 +254,7 @@ TEST_F(Skins, AScreenMadeBeforeTheGameManagerBuysForThePlayerFromItsFirstShowing
   EXPECT_EQ(Worn(), "s_BrownBoi");
 }
 
-TEST_F(Skins, ButtonsItCannotUseAndAWornSkinThatIsNoneAreReportedAndChangeNothing) {
+TEST_F(ShopSkins, ButtonsItCannotUseAndAWornSkinThatIsNoneAreReportedAndChangeNothing) {
   Save([](PlayerData& d) { d.templateEquipped = 12; });
   Build();
   MainPlayer::cash = 100000;

@@ -336,16 +336,16 @@ TEST_F(Shop, ASaveWithTwoHealthTiersLeftBuysTheLastForItsPriceAndThenNothing) {
 }
 
 // The shop as the game ships it, over a save with some tiers bought and one family bought out.
-class ShippedShop : public ShopTest {
+class ShopShippedShop : public ShopTest {
  protected:
-  ShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  ShopShippedShop() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void Open() {
     Save([](PlayerData& d) {
       d.money = 100000;
       d.maxHitPoints = 220;
       d.extraMoneyMultiplier = 5;
     });
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     Step();
     Press("MainMenu/Shop");
@@ -370,7 +370,7 @@ class ShippedShop : public ShopTest {
   }
 };
 
-TEST_F(ShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
+TEST_F(ShopShippedShop, EachRowShowsATitleInWordsWhileTheShopStillKnowsItByItsName) {
   Open();
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);

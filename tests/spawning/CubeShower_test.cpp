@@ -13,12 +13,10 @@ namespace {
 
 using lh::SceneObject;
 
-class Shower : public GameTest {
+class SpawningShower : public GameTest {
  protected:
-  Shower() {
-    SceneObject& p = world.Create("Player");
-    player = &p.AddComponent<MainPlayer>();
-    player->maxHitPoints = player->hitPoints = 100;
+  SpawningShower() {
+    player = &MakeHero();
     GameManager::mainPlayer = *player;
     gm = &StartGame();
     cube = &world.CreateTemplate("Cube");
@@ -68,7 +66,7 @@ class Shower : public GameTest {
   SceneObject *cube, *marker, *field;
 };
 
-TEST_F(Shower, TheFirstCloneWaitsForTheDelayAndTheFrequencyThenOneEveryFrequencyUntilFull) {
+TEST_F(SpawningShower, TheFirstCloneWaitsForTheDelayAndTheFrequencyThenOneEveryFrequencyUntilFull) {
   dt = 0.1f;
   CubeShower& s = Make(4, 5.0f, 0.0f, 2.0f);
   std::vector<float> times = CloneTimes(40.0f);
@@ -81,7 +79,7 @@ TEST_F(Shower, TheFirstCloneWaitsForTheDelayAndTheFrequencyThenOneEveryFrequency
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(CubeShower::cubesInScene[i]->Parent(), field);
 }
 
-TEST_F(Shower, TheDelayCountsOnlyInListedStagesAndOnlyOnce) {
+TEST_F(SpawningShower, TheDelayCountsOnlyInListedStagesAndOnlyOnce) {
   dt = 0.1f;
   gm->gameStage = GameStages::STAGE_INIT;
   CubeShower& s = Make(3, 1.0f, 0.0f, 2.0f);
@@ -102,7 +100,7 @@ TEST_F(Shower, TheDelayCountsOnlyInListedStagesAndOnlyOnce) {
   EXPECT_TRUE(s.delayComplete);
 }
 
-TEST_F(Shower, ClonesFormARowAndFallenOnesGoBackToTheMarker) {
+TEST_F(SpawningShower, ClonesFormARowAndFallenOnesGoBackToTheMarker) {
   // Marker at x 0, steps of 30: clones at 0, 30, 60; whatever falls out lands at 90.
   Make(4, 0.0f, 1.0f, 0.0f, 0.0f);
   Step(3);
@@ -119,7 +117,7 @@ TEST_F(Shower, ClonesFormARowAndFallenOnesGoBackToTheMarker) {
   EXPECT_FLOAT_EQ(marker->GetTransform().Position().x, 90.0f);
 }
 
-TEST_F(Shower, TheFallIsADistancePerFrame) {
+TEST_F(SpawningShower, TheFallIsADistancePerFrame) {
   struct Case {
     float fps, perSecond;
   };
@@ -136,7 +134,7 @@ TEST_F(Shower, TheFallIsADistancePerFrame) {
   }
 }
 
-TEST_F(Shower, NothingMovesOrSpawnsWhileThePlayerIsDeadOrOutsideItsStages) {
+TEST_F(SpawningShower, NothingMovesOrSpawnsWhileThePlayerIsDeadOrOutsideItsStages) {
   struct Case {
     const char* what;
     bool dead;
@@ -162,7 +160,7 @@ TEST_F(Shower, NothingMovesOrSpawnsWhileThePlayerIsDeadOrOutsideItsStages) {
   }
 }
 
-TEST_F(Shower, DestroyedEntriesAreSkippedAndNeverReplaced) {
+TEST_F(SpawningShower, DestroyedEntriesAreSkippedAndNeverReplaced) {
   Make(4, 0.0f, 1.0f, 0.0f, 0.0f);
   Step(3);
   ASSERT_EQ(CubeShower::cubesInScene.size(), 4u);
@@ -180,7 +178,7 @@ TEST_F(Shower, DestroyedEntriesAreSkippedAndNeverReplaced) {
   EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
-TEST_F(Shower, AShowerWithoutTemplateOrMarkerSaysSoOnceAndClonesNothing) {
+TEST_F(SpawningShower, AShowerWithoutTemplateOrMarkerSaysSoOnceAndClonesNothing) {
   struct Case {
     bool withTemplate, withMarker;
     const char* error;

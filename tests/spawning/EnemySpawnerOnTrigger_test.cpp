@@ -10,9 +10,9 @@ namespace {
 
 using lh::SceneObject;
 
-class TriggerSpawning : public GameTest {
+class SpawningTriggerSpawning : public GameTest {
  protected:
-  TriggerSpawning() {
+  SpawningTriggerSpawning() {
     gm = &StartGame();
     SceneObject& t = world.CreateTemplate("Spawned");
     t.SetTag("Spawned");
@@ -52,7 +52,7 @@ class TriggerSpawning : public GameTest {
   SceneObject* track;
 };
 
-TEST_F(TriggerSpawning, OnlyItsOwnSpawnPointsInItsStagesSpawn) {
+TEST_F(SpawningTriggerSpawning, OnlyItsOwnSpawnPointsInItsStagesSpawn) {
   struct Case {
     GameStages stage;
     const char* pointTag;
@@ -78,7 +78,7 @@ TEST_F(TriggerSpawning, OnlyItsOwnSpawnPointsInItsStagesSpawn) {
   EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
 }
 
-TEST_F(TriggerSpawning, TheCloneRidesWithTheParentOfItsSpawnPointWhenAttached) {
+TEST_F(SpawningTriggerSpawning, TheCloneRidesWithTheParentOfItsSpawnPointWhenAttached) {
   struct Case {
     bool attach, parented;
     bool rides;
@@ -99,7 +99,7 @@ TEST_F(TriggerSpawning, TheCloneRidesWithTheParentOfItsSpawnPointWhenAttached) {
   }
 }
 
-TEST_F(TriggerSpawning, EveryNewContactSpawnsAgain) {
+TEST_F(SpawningTriggerSpawning, EveryNewContactSpawnsAgain) {
   SceneObject& p = Point("Point", false);
   EXPECT_EQ(Enter(p).size(), 1u);
   Step(5);  // staying inside is one contact
@@ -107,7 +107,7 @@ TEST_F(TriggerSpawning, EveryNewContactSpawnsAgain) {
   EXPECT_EQ(Enter(p, {-0.5f, -0.25f, 0}).size(), 2u);
 }
 
-TEST_F(TriggerSpawning, AnEmptyTemplateSpawnsNothingAndSaysSo) {
+TEST_F(SpawningTriggerSpawning, AnEmptyTemplateSpawnsNothingAndSaysSo) {
   spawner->obstaclePrefab = lh::Template();
   SceneObject& p = Point("Point");
   EXPECT_TRUE(Enter(p).empty());

@@ -18,9 +18,7 @@ using lh::SceneObject;
 class Spawning : public GameTest {
  protected:
   Spawning() {
-    SceneObject& p = world.Create("Player");
-    player = &p.AddComponent<MainPlayer>();
-    player->maxHitPoints = player->hitPoints = 100;
+    player = &MakeHero();
     GameManager::mainPlayer = *player;
     gm = &StartGame();
     GameManager::time = 1e9f;  // the score clock held still

@@ -24,7 +24,7 @@ Column Storm(bool drop = true) {
   return c;
 }
 
-TEST(LaneSpans, AHazardShutsTheLanesItPassesThroughAtTheColumnOnly) {
+TEST(SpawningLaneSpans, AHazardShutsTheLanesItPassesThroughAtTheColumnOnly) {
   Column c = Storm();
   std::vector<Span> spans;
   // A pair enemy in lane 2, 10 to the right at 5 a second: there from 1.84 to 2.16 s.
@@ -66,16 +66,16 @@ struct PassCase {
   bool passable;
 };
 
-class LanePassable : public ::testing::TestWithParam<PassCase> {};
+class SpawningLanePassable : public ::testing::TestWithParam<PassCase> {};
 
-TEST_P(LanePassable, AHeroWithItsMovesKeepsToOpenLanesOrNot) {
+TEST_P(SpawningLanePassable, AHeroWithItsMovesKeepsToOpenLanesOrNot) {
   const PassCase& p = GetParam();
   EXPECT_EQ(lanes::Passable(Storm(p.drop), p.spans, p.start, 4.0f, 1.0f / 60.0f, 0.0f), p.passable);
 }
 
 // Lanes 0, 1, 2 from the lowest up; spans in seconds from now.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LanePassable,
+    SpawningCases, SpawningLanePassable,
     ::testing::Values(
         PassCase{"NothingComing", {}, 0, true, true},
         PassCase{"APairLeavesTheThirdLane", {{0, 1, 1.3f}, {1, 1, 1.3f}}, 0, true, true},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"AnyStartOneWay", {{0, 0, 3}, {1, 0, 3}}, -1, true, true}),
     [](const ::testing::TestParamInfo<PassCase>& test) { return std::string(test.param.name); });
 
-TEST(LanePassable, ThePadLeavesNoEscapeHangingOnASingleFrame) {
+TEST(SpawningLanePassable, ThePadLeavesNoEscapeHangingOnASingleFrame) {
   // The top lane opens 0.05 s after the others shut: a frame-perfect hop, refused with a pad.
   std::vector<Span> spans = {{0, 1.0f, 2.0f}, {1, 1.0f, 2.0f}, {2, 0.0f, 0.95f}};
   Column c = Storm();
@@ -127,9 +127,9 @@ constexpr float kNever = INFINITY;
 // from 12 behind the spawn points 27.6 / 8.
 constexpr float kFromSpawn = 1.95f, kFromOrigin = 0.7f, kFromBehind = 3.45f;
 
-class EarliestUnspawned : public ::testing::TestWithParam<UnspawnedCase> {};
+class SpawningEarliestUnspawned : public ::testing::TestWithParam<UnspawnedCase> {};
 
-TEST_P(EarliestUnspawned, SoonestAnEnemyNotOutYetCouldReachTheColumn) {
+TEST_P(SpawningEarliestUnspawned, SoonestAnEnemyNotOutYetCouldReachTheColumn) {
   const UnspawnedCase& c = GetParam();
   lanes::Unspawned u = lanes::EarliestUnspawned(c.view, -6.5f);
   if (std::isinf(c.anyTwo))
@@ -143,7 +143,7 @@ TEST_P(EarliestUnspawned, SoonestAnEnemyNotOutYetCouldReachTheColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EarliestUnspawned,
+    SpawningCases, SpawningEarliestUnspawned,
     ::testing::Values(
         // Nothing out, its timer half way to a 2 s frequency: a step could make it 1 s, so the
         // next pair may come at once.

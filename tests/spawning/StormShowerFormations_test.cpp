@@ -23,11 +23,11 @@ using lh::SceneObject;
 const char* const kThreats[] = {"FormationDrone(Clone)", "CirclesWhirl(Clone)", "CirclesBigWhirl(Clone)",
                                 "LeaderHigh(Clone)", "LeaderLow(Clone)"};
 
-class StormContent : public GameTest {
+class SpawningStormContent : public GameTest {
  protected:
-  StormContent() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  SpawningStormContent() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void LoadStorm() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/storm.json");
+    lh::LoadResult r = LoadShippedLevel("storm.json");
     ASSERT_TRUE(r.ok) << r.error;
     log.Clear();  // the missing save file's line
     Step(3);
@@ -57,7 +57,7 @@ class StormContent : public GameTest {
   }
 };
 
-TEST_F(StormContent, EveryKindOfThreatKeepsComingForTwoMinutesShowsEarlyAndStaysBounded) {
+TEST_F(SpawningStormContent, EveryKindOfThreatKeepsComingForTwoMinutesShowsEarlyAndStaysBounded) {
   LoadStorm();
   int spawners = 0;
   world.ForEach<EnemySpawner>([&](EnemySpawner&) { ++spawners; });
@@ -101,7 +101,7 @@ TEST_F(StormContent, EveryKindOfThreatKeepsComingForTwoMinutesShowsEarlyAndStays
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
-TEST_F(StormContent, NoThreatOfARunOutlastsItsEndARestartOrTheWayBackToTheMenuAndNewOnesCome) {
+TEST_F(SpawningStormContent, NoThreatOfARunOutlastsItsEndARestartOrTheWayBackToTheMenuAndNewOnesCome) {
   LoadStorm();
   auto comeAgain = [&](const char* when) {
     std::set<std::string> kinds;
@@ -141,7 +141,7 @@ TEST_F(StormContent, NoThreatOfARunOutlastsItsEndARestartOrTheWayBackToTheMenuAn
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
-TEST_F(StormContent, AMeteorSmashesTheDroneItCrossesAndStillHurtsTheHero) {
+TEST_F(SpawningStormContent, AMeteorSmashesTheDroneItCrossesAndStillHurtsTheHero) {
   LoadStorm();
   UIManager::Instance()->HandleStartGame();
   Step();

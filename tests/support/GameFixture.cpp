@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
-#include "gameflow/GameClasses.h"
+#include "combat/Damage.h"
+#include "combat/Enemy.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "platform/Audio.h"
+#include "platform/Physics2D.h"
+#include "player/MainPlayer.h"
 
 namespace lhtest {
 
@@ -28,6 +32,36 @@ GameManager& GameTest::StartGame(lh::SceneObject* player) {
   gm.testPickUps = false;
   game.SetActive(true);
   return gm;
+}
+
+MainPlayer& GameTest::MakeHero(const std::function<void(lh::SceneObject&)>& parts,
+                               const std::function<void(MainPlayer&)>& configure) {
+  lh::SceneObject& p = world.Create("Player");
+  p.SetActive(false);
+  if (parts) parts(p);
+  MainPlayer& player = p.AddComponent<MainPlayer>();
+  player.hitPoints = 100;
+  if (configure) configure(player);
+  p.SetActive(true);
+  return player;
+}
+
+lh::SceneObject& GameTest::MakeKiller(glm::vec3 at, std::string tag) {
+  lh::SceneObject& enemy = world.Create("Killer");
+  if (!tag.empty()) enemy.SetTag(std::move(tag));
+  enemy.GetTransform().SetPosition(at);
+  enemy.AddComponent<lh::Collider2D>();
+  Damage& d = enemy.AddComponent<Damage>();
+  d.damageAmount = -1;
+  d.damageType = DamageType::EnemyBody;
+  enemy.AddComponent<Enemy>();
+  return enemy;
+}
+
+lh::LoadResult GameTest::LoadShippedLevel(std::string_view file) {
+  const std::string assets = std::string(LH_SOURCE_DIR) + "/assets";
+  world.GetAssets().SetRoot(assets);
+  return lh::LevelLoader::LoadFile(world, assets + "/" + std::string(file));
 }
 
 GameTest::~GameTest() {

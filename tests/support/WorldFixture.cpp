@@ -5,21 +5,8 @@ namespace lhtest {
 std::vector<std::string>* Probe::events = nullptr;
 
 void Probe::Authored(lh::Fields& f) {
-  f("number", number);
-  f("speed", speed);
-  f("flag", flag);
-  f("text", text);
-  f("offset", offset);
-  f("tint", tint);
-  f("target", target);
-  f("anchor", anchor);
-  f("peer", peer);
-  f("channel", channel);
-  f("spawn", spawn);
-  f("sound", sound);
-  f("numbers", numbers);
-  f("targets", targets);
-  f("call", call);
+  LH_FIELDS(f, number, speed, flag, text, offset, tint, target, anchor, peer, channel, spawn, sound, numbers, targets,
+            call);
 }
 
 void Probe::Record(std::string_view hook) {

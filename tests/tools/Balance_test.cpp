@@ -43,14 +43,14 @@ std::vector<std::pair<double, double>> Pairs(const std::vector<Point>& points) {
   return out;
 }
 
-TEST(BalanceSurvival, StepsDownAtEachEndAndRunsAliveAtTheCapNeverFall) {
+TEST(ToolsBalanceSurvival, StepsDownAtEachEndAndRunsAliveAtTheCapNeverFall) {
   std::vector<BalanceRun> runs = {Ended(200), Ended(100), Capped(400), Ended(200)};
   std::vector<std::pair<double, double>> expected = {{0, 1.0}, {100, 0.75}, {200, 0.25}, {400, 0.25}};
   EXPECT_EQ(Pairs(SurvivalCurve(runs)), expected);
   EXPECT_EQ(HalfScore(runs), 200);
 }
 
-TEST(BalanceSurvival, HalfScoreIsTheFirstScoreBelowHalfNotAtHalf) {
+TEST(ToolsBalanceSurvival, HalfScoreIsTheFirstScoreBelowHalfNotAtHalf) {
   // Two of four ended at 100: exactly half still alive there, which is not below half.
   EXPECT_EQ(HalfScore({Ended(100), Ended(100), Ended(300), Capped(500)}), 300);
   EXPECT_EQ(HalfScore({Ended(100), Capped(500), Capped(500)}), std::nullopt);
@@ -58,7 +58,7 @@ TEST(BalanceSurvival, HalfScoreIsTheFirstScoreBelowHalfNotAtHalf) {
   EXPECT_EQ(HalfScore({}), std::nullopt);
 }
 
-TEST(BalanceSums, MedianHistogramAndCashPerMinute) {
+TEST(ToolsBalanceSums, MedianHistogramAndCashPerMinute) {
   EXPECT_DOUBLE_EQ(Median({5, 1, 3}), 3.0);
   EXPECT_DOUBLE_EQ(Median({4, 1, 3, 2}), 2.5);
   EXPECT_EQ(Histogram({0, 249.9, 250, 1000, -3}, 250, 3), (std::vector<int>{3, 1, 1}))
@@ -70,7 +70,7 @@ TEST(BalanceSums, MedianHistogramAndCashPerMinute) {
   EXPECT_DOUBLE_EQ(CashPerMinute(r), 0.0);
 }
 
-TEST(BalanceRunText, GoesThereAndBackAndRefusesWhatItDoesNotKnow) {
+TEST(ToolsBalanceRunText, GoesThereAndBackAndRefusesWhatItDoesNotKnow) {
   BalanceRun run;
   run.seconds = 431.25, run.score = 2210, run.cash = 900, run.cause = "EnemyBoss";
   run.difficulty = {{1, 2, 0, 3}, {101, 1, 1, 3}, {151, 1, 1, 2.95}};
@@ -98,7 +98,7 @@ TEST(BalanceRunText, GoesThereAndBackAndRefusesWhatItDoesNotKnow) {
   EXPECT_FALSE(ParseRun("run 1 2 3 0 Enemy extra\n", back, error));
 }
 
-TEST(BalancePlot, TicksAreRoundAndCoverTheRange) {
+TEST(ToolsBalancePlot, TicksAreRoundAndCoverTheRange) {
   EXPECT_EQ(NiceTicks(0, 950, 5), (std::vector<double>{0, 200, 400, 600, 800, 1000}));
   EXPECT_EQ(NiceTicks(0, 1, 5), (std::vector<double>{0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}));
   EXPECT_EQ(NiceTicks(-3, 7, 2), (std::vector<double>{-5, 0, 5, 10}));
@@ -111,7 +111,7 @@ TEST(BalancePlot, TicksAreRoundAndCoverTheRange) {
   EXPECT_EQ(TickLabel(1500), "1500");
 }
 
-TEST(BalancePlot, MarksArePlacedFromTheData) {
+TEST(ToolsBalancePlot, MarksArePlacedFromTheData) {
   Plot plot("A < B", "score", "alive");
   plot.YRange(0, 1);
   plot.Add({"fresh & new", Series::Kind::Line, {{0, 0}, {10, 1}}});
@@ -141,7 +141,7 @@ TEST(BalancePlot, MarksArePlacedFromTheData) {
   EXPECT_DOUBLE_EQ(heights[7], 10.0);
 }
 
-TEST(BalancePlot, StepsHoldTheirValueUntilTheNextPoint) {
+TEST(ToolsBalancePlot, StepsHoldTheirValueUntilTheNextPoint) {
   Plot plot("S", "x", "y");
   plot.YRange(0, 1);
   plot.Add({"s", Series::Kind::Steps, {{0, 1}, {10, 0}}});

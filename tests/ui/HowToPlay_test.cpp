@@ -11,7 +11,7 @@
 #include "combat/Damage.h"
 #include "combat/InteractiveBody.h"
 #include "combat/PickUp.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveInDirection.h"
 #include "platform/FocusNavigator.h"
@@ -49,7 +49,7 @@ std::set<int> Numbers(const std::string& text) {
   return out;
 }
 
-class HowToPlay : public GameTest {
+class UiHowToPlay : public GameTest {
  protected:
   // Loads a level of the game (a file of assets/) into a world of its own, on a fresh save, as a
   // launch does, and shows its main menu.
@@ -154,7 +154,7 @@ class HowToPlay : public GameTest {
   std::unique_ptr<lh::World> level;
 };
 
-TEST_F(HowToPlay, EveryFigureItStatesIsWhatPassesDoInBothLevels) {
+TEST_F(UiHowToPlay, EveryFigureItStatesIsWhatPassesDoInBothLevels) {
   // What each kind's line on the screen states, and what a pass changes: the hit points lost
   // or healed, or the cash paid (a fresh save: money multiplier 1).
   enum class Reads { Lost, Healed, Paid };
@@ -235,7 +235,7 @@ TEST_F(HowToPlay, EveryFigureItStatesIsWhatPassesDoInBothLevels) {
   for (const Kind& kind : kinds) EXPECT_EQ(seenAnywhere[kind.line], Numbers(Text(kind.line))) << kind.line;
 }
 
-TEST_F(HowToPlay, TheTokensAreTheFirstLevelsAndDoWhatItSays) {
+TEST_F(UiHowToPlay, TheTokensAreTheFirstLevelsAndDoWhatItSays) {
   Launch("level.json");
   SceneObject* tokens = Screen("Pages/TokensAndStorm/Tokens");
   ASSERT_NE(tokens, nullptr);
@@ -294,7 +294,7 @@ TEST_F(HowToPlay, TheTokensAreTheFirstLevelsAndDoWhatItSays) {
   EXPECT_EQ(gm->GameStage(), GameStages::STAGE_END);
 }
 
-TEST_F(HowToPlay, ItShowsAndNamesEveryThreatOfStorm) {
+TEST_F(UiHowToPlay, ItShowsAndNamesEveryThreatOfStorm) {
   Launch("storm.json");
   SceneObject* column = Screen("Pages/TokensAndStorm/Storm");
   ASSERT_NE(column, nullptr);
@@ -320,7 +320,7 @@ TEST_F(HowToPlay, ItShowsAndNamesEveryThreatOfStorm) {
   for (const std::string& sprite : threats) EXPECT_TRUE(shown.count(sprite)) << sprite << " is not on the screen";
 }
 
-TEST_F(HowToPlay, ItsKeysAndButtonsAreTheOnesTheGameBinds) {
+TEST_F(UiHowToPlay, ItsKeysAndButtonsAreTheOnesTheGameBinds) {
   Launch("level.json");
   // The names the screen writes, as the bindings name them.
   const std::map<std::string, std::vector<std::string>> keys = {
@@ -374,7 +374,7 @@ TEST_F(HowToPlay, ItsKeysAndButtonsAreTheOnesTheGameBinds) {
   }
 }
 
-TEST_F(HowToPlay, ItsTabsTurnThePagesByPointerAndByKeyboard) {
+TEST_F(UiHowToPlay, ItsTabsTurnThePagesByPointerAndByKeyboard) {
   Launch("level.json");
   Click("MainMenu/HowToPlay");
   StepLevel(2);
@@ -438,7 +438,7 @@ TEST_F(HowToPlay, ItsTabsTurnThePagesByPointerAndByKeyboard) {
 // Every text of every page fits its box at the default window and at the reference size: no
 // line wider than its box, no more lines than its height holds, none over another text or a
 // picture, all inside the panel, none smaller than 34 reference pixels (23 at 1280x720).
-TEST_F(HowToPlay, EveryPageFitsAt1280x720AndAt1920x1080) {
+TEST_F(UiHowToPlay, EveryPageFitsAt1280x720AndAt1920x1080) {
   Launch("level.json");
   Click("MainMenu/HowToPlay");
   StepLevel(2);

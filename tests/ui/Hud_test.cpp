@@ -209,7 +209,7 @@ TEST_F(UiTest, TheEndScreenSaysNewBestOnlyWhenTheRunBeatTheBestItStartedWithAndT
   }
 }
 
-TEST(FormatTimeToString, ShowsAtLeastThreeDigitsAndLongRunsInFull) {
+TEST(UiFormatTimeToString, ShowsAtLeastThreeDigitsAndLongRunsInFull) {
   struct Case {
     int time;
     const char* text;
@@ -230,15 +230,15 @@ double Contrast(const lh::Color& a, const lh::Color& b) {
 }
 
 // The HUD as the game ships it.
-class ShippedHud : public GameTest {
+class UiShippedHud : public GameTest {
  protected:
-  ShippedHud() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  UiShippedHud() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
 };
 
 // A white cloud passing behind a panel must not wash its numbers out, while the panel stays
 // see-through.
-TEST_F(ShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+TEST_F(UiShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   lh::Transform& hud = *world.Find("Canvas")->GetTransform().Find("HUD");
   struct Panel {
@@ -269,8 +269,8 @@ TEST_F(ShippedHud, ItsPanelsKeepTheirNumbersLegibleOverAWhiteCloud) {
 
 // The super-jump button's cooldown as shipped: a see-through ring (not a pie) that empties as
 // the jump comes back, over a faint whole ring shown only while it runs.
-TEST_F(ShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack) {
-  lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+TEST_F(UiShippedHud, TheSuperJumpCooldownIsASeeThroughRingThatEmptiesOverItsTrack) {
+  lh::LoadResult r = LoadShippedLevel("level.json");
   ASSERT_TRUE(r.ok) << r.error;
   lh::Transform& canvas = world.Find("Canvas")->GetTransform();
   lh::Transform* cooldown = canvas.Find("HUD/SuperJump/Cooldown");

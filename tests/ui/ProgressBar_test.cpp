@@ -14,16 +14,11 @@ namespace {
 
 using lh::SceneObject;
 
-class RankBar : public GameTest {
+class UiRankBar : public GameTest {
  protected:
-  RankBar() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.AddComponent<lh::SpriteDisplay>();
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    p.SetActive(true);
-    gm = &StartGame(&p);
+  UiRankBar() {
+    player = &MakeHero([](SceneObject& p) { p.AddComponent<lh::SpriteDisplay>(); });
+    gm = &StartGame(&player->Object());
     Step();  // the manager's start hook, which zeroes the score
 
     SceneObject& b = world.Create("RankBar");
@@ -51,7 +46,7 @@ class RankBar : public GameTest {
   lh::AudioChannel* channel = nullptr;
 };
 
-TEST_F(RankBar, ARunOf1250FromAFreshBarLevelsUpOnceAndFillsAQuarterOfTheNextSegment) {
+TEST_F(UiRankBar, ARunOf1250FromAFreshBarLevelsUpOnceAndFillsAQuarterOfTheNextSegment) {
   Count(1250);
   EXPECT_EQ(bar->GetProgress(), 12.0f);
   EXPECT_EQ(bar->minimum, 10.0f);
@@ -78,7 +73,7 @@ TEST_F(RankBar, ARunOf1250FromAFreshBarLevelsUpOnceAndFillsAQuarterOfTheNextSegm
   EXPECT_EQ(Sounds(), 2);
 }
 
-TEST_F(RankBar, WithoutADeadPlayerAndAPositiveScoreNothingIsCountedButTheBarIsSpent) {
+TEST_F(UiRankBar, WithoutADeadPlayerAndAPositiveScoreNothingIsCountedButTheBarIsSpent) {
   struct Case {
     int32_t score;
     bool dead;
@@ -101,7 +96,7 @@ TEST_F(RankBar, WithoutADeadPlayerAndAPositiveScoreNothingIsCountedButTheBarIsSp
   EXPECT_EQ(Sounds(), 0);
 }
 
-TEST_F(RankBar, EachSegmentEndsAtTheLastTimesOnePointSevenFiveRoundedUpToAnEvenHalf) {
+TEST_F(UiRankBar, EachSegmentEndsAtTheLastTimesOnePointSevenFiveRoundedUpToAnEvenHalf) {
   struct Case {
     int32_t score;
     int32_t rank;
@@ -140,7 +135,7 @@ Walked WalkPointByPoint(float current, float minimum, float maxinum, float perce
   return w;
 }
 
-TEST_F(RankBar, TheCountGivesWhatAWalkPointByPointGives) {
+TEST_F(UiRankBar, TheCountGivesWhatAWalkPointByPointGives) {
   struct Case {
     float current, minimum, maxinum, percent;
     int32_t score;
@@ -176,7 +171,7 @@ TEST_F(RankBar, TheCountGivesWhatAWalkPointByPointGives) {
   }
 }
 
-TEST_F(RankBar, TheLargestScoreIsCountedInOneFrame) {
+TEST_F(UiRankBar, TheLargestScoreIsCountedInOneFrame) {
   MainPlayer::rank = std::numeric_limits<int32_t>::max() - 3;  // a rank that cannot take every level-up
   Count(std::numeric_limits<int32_t>::max());
   // Single-precision progress stops rising at 2^24 (21474836 units would be due).

@@ -10,7 +10,7 @@ namespace {
 
 using lh::SceneObject;
 
-class FillingSlider : public GameTest {
+class UiFillingSlider : public GameTest {
  protected:
   // A slider at `value` in [0, 1] and the particles it drives, both made before the behaviour.
   void Build(float value) {
@@ -29,7 +29,7 @@ class FillingSlider : public GameTest {
   SliderBehaviour* filler = nullptr;
 };
 
-TEST_F(FillingSlider, FillsBySpeedPlusFrameTimeToItsTargetWithParticlesThenStops) {
+TEST_F(UiFillingSlider, FillsBySpeedPlusFrameTimeToItsTargetWithParticlesThenStops) {
   dt = 0.02f;
   Build(0.2f);
   Step();  // start hook: aims at 0.76
@@ -56,7 +56,7 @@ TEST_F(FillingSlider, FillsBySpeedPlusFrameTimeToItsTargetWithParticlesThenStops
   EXPECT_FALSE(particles->IsPlaying());
 }
 
-TEST_F(FillingSlider, WithoutTheParticlesItStillFillsAndSaysWhatIsMissing) {
+TEST_F(UiFillingSlider, WithoutTheParticlesItStillFillsAndSaysWhatIsMissing) {
   SceneObject& s = world.Create("Bar");
   s.SetActive(false);
   slider = &s.AddComponent<lh::Slider>();

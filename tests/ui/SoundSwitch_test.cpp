@@ -12,11 +12,11 @@
 namespace lhtest {
 namespace {
 
-class ShippedSoundSwitch : public GameTest {
+class UiShippedSoundSwitch : public GameTest {
  protected:
-  ShippedSoundSwitch() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  UiShippedSoundSwitch() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   void Load() {
-    lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/level.json");
+    lh::LoadResult r = LoadShippedLevel("level.json");
     ASSERT_TRUE(r.ok) << r.error;
     Step();
   }
@@ -38,7 +38,7 @@ class ShippedSoundSwitch : public GameTest {
   }
 };
 
-TEST_F(ShippedSoundSwitch, TheHalfThatHoldsIsLitWhateverSetIt) {
+TEST_F(UiShippedSoundSwitch, TheHalfThatHoldsIsLitWhateverSetIt) {
   Load();
   Press("MainMenu/Settings");
   EXPECT_EQ(Shown(), "on");  // a first launch plays sounds

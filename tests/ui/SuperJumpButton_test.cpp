@@ -15,19 +15,16 @@ using lh::SceneObject;
 
 constexpr float kLanes[] = {-1.03f, 0.07f, 1.17f};
 
-class SuperJumpHud : public GameTest {
+class UiSuperJumpHud : public GameTest {
  protected:
-  SuperJumpHud() {
-    SceneObject& p = world.Create("Player");
-    p.SetActive(false);
-    p.GetTransform().SetPosition({-6.8f, kLanes[0], 0});
-    p.AddComponent<lh::SpriteDisplay>();
-    jump = &p.AddComponent<Jump>();
-    jump->MIN_Y = kLanes[0];
-    jump->MAX_Y = kLanes[2];
-    player = &p.AddComponent<MainPlayer>();
-    player->hitPoints = 100;
-    p.SetActive(true);
+  UiSuperJumpHud() {
+    player = &MakeHero([&](SceneObject& p) {
+      p.GetTransform().SetPosition({-6.8f, kLanes[0], 0});
+      p.AddComponent<lh::SpriteDisplay>();
+      jump = &p.AddComponent<Jump>();
+      jump->MIN_Y = kLanes[0];
+      jump->MAX_Y = kLanes[2];
+    });
 
     SceneObject& b = world.Create("SuperJump");
     b.SetActive(false);
@@ -40,7 +37,7 @@ class SuperJumpHud : public GameTest {
     button->dimGroup = group;
     b.SetActive(true);
 
-    gm = &StartGame(&p);
+    gm = &StartGame(&player->Object());
     Step();
     jump->superJumpCooldown = 1.0f;
     gm->gameScore = 7;         // past the first score tick
@@ -57,7 +54,7 @@ class SuperJumpHud : public GameTest {
   SuperJumpButton* button = nullptr;
 };
 
-TEST_F(SuperJumpHud, DimsWhereAPressWouldDoNothing) {
+TEST_F(UiSuperJumpHud, DimsWhereAPressWouldDoNothing) {
   struct Case {
     int lane;
     bool cooling;
@@ -94,7 +91,7 @@ TEST_F(SuperJumpHud, DimsWhereAPressWouldDoNothing) {
   EXPECT_FLOAT_EQ(group->Alpha(), 1.0f);
 }
 
-TEST_F(SuperJumpHud, TheCooldownPieEmptiesAsTheSuperJumpComesBack) {
+TEST_F(UiSuperJumpHud, TheCooldownPieEmptiesAsTheSuperJumpComesBack) {
   Step();
   EXPECT_FLOAT_EQ(fill->FillAmount(), 0.0f);  // ready: no pie
   world.GetInput().ReleaseMouseButton(1);

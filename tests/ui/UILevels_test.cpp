@@ -3,7 +3,7 @@
 // buttons lead to.
 #include <gtest/gtest.h>
 
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "ui/UiLevel.h"
 
 namespace lhtest {

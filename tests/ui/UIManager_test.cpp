@@ -11,9 +11,9 @@ namespace {
 
 using lh::SceneObject;
 
-class InvincibilityClock : public GameTest {
+class UiInvincibilityClock : public GameTest {
  protected:
-  InvincibilityClock() {
+  UiInvincibilityClock() {
     SceneObject& p = world.Create("Player");
     GameManager::mainPlayer = p.AddComponent<MainPlayer>();
     world.Create("UI").AddComponent<UIManager>();  // no HUD: the clock runs all the same
@@ -21,7 +21,7 @@ class InvincibilityClock : public GameTest {
   }
 };
 
-TEST_F(InvincibilityClock, APeriodEndsInTheFrameItsTimerReachesTheLength) {
+TEST_F(UiInvincibilityClock, APeriodEndsInTheFrameItsTimerReachesTheLength) {
   struct Case {
     float dt, length;
     int lastFrameOn;

@@ -12,7 +12,7 @@
 #include "combat/Enemy.h"
 #include "combat/LifeTime.h"
 #include "combat/PickUp.h"
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 #include "persistence/NrbfCodec.h"
 #include "gameflow/GameRecord.h"
 #include "persistence/SaveSystem.h"
@@ -308,9 +308,9 @@ struct MainMenuCase {
   bool offAtOnce, offLater;  // after hiding the menu, then 43 frames later
 };
 
-class MainMenuRule : public UiTest, public ::testing::WithParamInterface<MainMenuCase> {};
+class UiMainMenuRule : public UiTest, public ::testing::WithParamInterface<MainMenuCase> {};
 
-TEST_P(MainMenuRule, SwitchesAtOnceBesideASettingsScreenAndOtherwiseOnlyFades) {
+TEST_P(UiMainMenuRule, SwitchesAtOnceBesideASettingsScreenAndOtherwiseOnlyFades) {
   const MainMenuCase& c = GetParam();
   dt = 1.0f / 64.0f;
   UiLevelOptions o;
@@ -327,7 +327,7 @@ TEST_P(MainMenuRule, SwitchesAtOnceBesideASettingsScreenAndOtherwiseOnlyFades) {
   EXPECT_EQ(!menu.ActiveSelf(), c.offLater);
 }
 
-INSTANTIATE_TEST_SUITE_P(UiTest, MainMenuRule,
+INSTANTIATE_TEST_SUITE_P(UiTest, UiMainMenuRule,
                          ::testing::Values(MainMenuCase{true, true, true, true, true},
                                            MainMenuCase{true, false, true, true, true},
                                            MainMenuCase{false, true, false, false, true},
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(UiTest, MainMenuRule,
 
 // --- From a run back to the main menu -------------------------------------------------------------
 
-class BackToTheMenu : public UiTest {
+class UiBackToTheMenu : public UiTest {
  protected:
   void SetUp() override {
     Build();
@@ -343,14 +343,7 @@ class BackToTheMenu : public UiTest {
   }
   // An enemy that forces death touches the player: the run ends in this frame.
   void Die() {
-    SceneObject& enemy = world.Create("Killer");
-    enemy.SetTag("Enemy");
-    enemy.GetTransform().SetPosition(player->GetTransform().Position());
-    enemy.AddComponent<lh::Collider2D>();
-    Damage& d = enemy.AddComponent<Damage>();
-    d.damageAmount = -1;
-    d.damageType = DamageType::EnemyBody;
-    enemy.AddComponent<Enemy>();
+    MakeKiller(player->GetTransform().Position(), "Enemy");
     Step();
   }
   // The main menu, one save, and nothing of the run left, also some seconds later.
@@ -397,7 +390,7 @@ class BackToTheMenu : public UiTest {
   }
 };
 
-TEST_F(BackToTheMenu, FromTheEndScreenSoonAfterADeath) {
+TEST_F(UiBackToTheMenu, FromTheEndScreenSoonAfterADeath) {
   ui->HandleStartGame();
   Step(30);
   Die();
@@ -412,7 +405,7 @@ TEST_F(BackToTheMenu, FromTheEndScreenSoonAfterADeath) {
   PlayAndCheckAFreshRun();
 }
 
-TEST_F(BackToTheMenu, FromARunInPlayWithEnemiesAnInvincibilityAndFadesGoing) {
+TEST_F(UiBackToTheMenu, FromARunInPlayWithEnemiesAnInvincibilityAndFadesGoing) {
   ui->controlsMenu.Reset();  // the main menu fades out on Play...
   ui->HandleStartGame();
   Step(10);  // ...and is still fading when the run is left
@@ -432,7 +425,7 @@ TEST_F(BackToTheMenu, FromARunInPlayWithEnemiesAnInvincibilityAndFadesGoing) {
   PlayAndCheckAFreshRun();
 }
 
-TEST_F(BackToTheMenu, FromThePauseScreenAsFromTheEndScreen) {
+TEST_F(UiBackToTheMenu, FromThePauseScreenAsFromTheEndScreen) {
   ui->HandleStartGame();
   Step(30);
   world.Create("Stray").SetTag("Enemy");

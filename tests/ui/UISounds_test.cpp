@@ -93,9 +93,9 @@ TEST_F(UiSounds, AListenerLeftByAGoneWorldDoesNothing) {
   EXPECT_EQ(pokes, 1u);
 }
 
-class ShippedUiSounds : public GameTest, public ::testing::WithParamInterface<const char*> {
+class UiShippedUiSounds : public GameTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  ShippedUiSounds() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
+  UiShippedUiSounds() { world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/assets"); }
   lh::Button& ButtonAt(const std::string& path) {
     lh::Transform* t = world.Find("Canvas")->GetTransform().Find(path);
     EXPECT_NE(t, nullptr) << path;
@@ -109,7 +109,7 @@ class ShippedUiSounds : public GameTest, public ::testing::WithParamInterface<co
   }
 };
 
-TEST_P(ShippedUiSounds, MenusClickAndAPurchaseWithoutTheCashIsRefusedSoftly) {
+TEST_P(UiShippedUiSounds, MenusClickAndAPurchaseWithoutTheCashIsRefusedSoftly) {
   lh::LoadResult r = lh::LevelLoader::LoadFile(world, std::string(LH_SOURCE_DIR) + "/assets/" + GetParam());
   ASSERT_TRUE(r.ok) << r.error;
   Step();
@@ -128,7 +128,7 @@ TEST_P(ShippedUiSounds, MenusClickAndAPurchaseWithoutTheCashIsRefusedSoftly) {
   EXPECT_EQ(Played("Shop"), (std::vector<std::string>{"error"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLevels, ShippedUiSounds, ::testing::Values("level.json", "storm.json"),
+INSTANTIATE_TEST_SUITE_P(UiBothLevels, UiShippedUiSounds, ::testing::Values("level.json", "storm.json"),
                          [](const ::testing::TestParamInfo<const char*>& test) {
                            return std::string(test.param).substr(0, std::string(test.param).find('.'));
                          });

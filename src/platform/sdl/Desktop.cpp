@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +110,34 @@ std::string DisplaysTried() {
 
 std::string NoWindow(const std::string& why) { return Concat(why, "; run with --headless for no window"); }
 
+#ifndef __EMSCRIPTEN__
+// GL_RENDERER of a GL context made on the window for the asking, then dropped; empty when no
+// context can be made. Loading the GL driver is most of its cost, and an accelerated renderer
+// would load it anyway.
+std::string AskGlRenderer(SDL_Window* window) {
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+  SDL_GL_DeleteContext(context);
+  return renderer;
+}
+#endif
+
 }  // namespace
+
+const char* SoftwareRasteriser(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  // Mesa's classic swrast calls itself "Software Rasterizer".
+  for (auto [word, name] : {std::pair{"llvmpipe", "llvmpipe"}, std::pair{"softpipe", "softpipe"},
+                            std::pair{"swrast", "swrast"}, std::pair{"software rasterizer", "swrast"}})
+    if (lower.find(word) != std::string::npos) return name;
+  return nullptr;
+}
 
 struct Desktop::Input {
   PointerRouter router;
@@ -124,7 +154,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // draw calls queued and sent together at present
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (options.renderer == Renderer::kSoftware) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   OfferOnlyDriversThatShow();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     // SDL's own words only help when the driver was chosen by hand.
@@ -149,8 +179,34 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   std::unique_ptr<Desktop> desktop(new Desktop());
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  desktop->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
+  auto openWindow = [&](uint32_t more) {
+    return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                            options.height, flags | more);
+  };
+  std::string choice;  // the log's line on which renderer draws, and why
+  Renderer renderer = options.renderer;
+#ifndef __EMSCRIPTEN__
+  // Which GL this is can only be asked of a context, and a context only of a GL window (the
+  // browser's WebGL is never a software rasteriser worth leaving, and is not asked).
+  if (renderer == Renderer::kAuto) {
+    desktop->window_ = openWindow(SDL_WINDOW_OPENGL);
+    const std::string gl = desktop->window_ ? AskGlRenderer(desktop->window_) : "";
+    if (!desktop->window_ || gl.empty()) {
+      renderer = Renderer::kSoftware;
+      choice = Concat("Renderer: software, as OpenGL is not available here: ", SDL_GetError());
+    } else if (const char* raster = SoftwareRasteriser(gl)) {
+      // A GL that rasterises on the processor spends most of a frame filling pixels that
+      // SDL's software renderer fills for a fraction of the cost.
+      renderer = Renderer::kSoftware;
+      choice = Concat("Renderer: software, as OpenGL here is ", raster, " (", gl,
+                      "), which draws on the processor (--renderer gl to keep it)");
+    } else {
+      renderer = Renderer::kGl;
+      choice = Concat("Renderer: GL (", gl, ")");
+    }
+  }
+#endif
+  if (!desktop->window_) desktop->window_ = openWindow(0);
   if (!desktop->window_) {
     if (error) *error = NoWindow(Concat("cannot open the game window: ", SDL_GetError()));
     return nullptr;
@@ -160,7 +216,13 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   // The browser's animation frames pace the page at the display's own rate, whatever it is,
   // and the fixed step keeps the game's speed: nothing to check. Switching vsync off here would
   // move the main loop from animation frames onto a timer.
-  if (!options.software) desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer != Renderer::kSoftware) {
+    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_ACCELERATED);
+    choice = desktop->renderer_ ? "Renderer: WebGL"
+                                : Concat("Renderer: software, as no WebGL context could be made: ", SDL_GetError());
+  } else {
+    choice = "Renderer: software, as asked";
+  }
   if (!desktop->renderer_) {
     // Without WebGL SDL draws into a 2D canvas the size of the window in CSS pixels, while a
     // high-density window's canvas has a pixel per device pixel: the picture would fill only
@@ -174,7 +236,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     }
   }
 #else
-  if (!options.software) {
+  if (renderer != Renderer::kSoftware) {
     // Vsync paces the game only on a display that refreshes at the game's 60 Hz; on any
     // other the cap's frames would fall between refreshes unevenly.
     SDL_DisplayMode mode{};
@@ -183,7 +245,14 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     desktop->check_ = VsyncCheck(hz > 0 ? 1.0 / hz : 1.0 / 60.0);
     uint32_t rendererFlags = SDL_RENDERER_ACCELERATED | (desktop->vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, rendererFlags);
-    if (!desktop->renderer_) desktop->vsync_ = false;
+    if (!desktop->renderer_) {
+      desktop->vsync_ = false;
+      choice = Concat("Renderer: software, as no accelerated one could be made: ", SDL_GetError());
+    } else if (choice.empty()) {
+      choice = options.renderer == Renderer::kGl ? "Renderer: GL, as --renderer gl asks" : "Renderer: accelerated";
+    }
+  } else if (choice.empty()) {
+    choice = "Renderer: software, as asked";
   }
 #endif
   if (!desktop->renderer_) {
@@ -194,6 +263,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     if (error) *error = NoWindow(Concat("cannot draw in the game window: ", SDL_GetError()));
     return nullptr;
   }
+  Log::Info(choice);
   desktop->painter_ = std::make_unique<Painter>(desktop->renderer_, assetRoot, UserCacheDirectory());
   desktop->input_ = std::make_unique<Input>();
   return desktop;
@@ -406,17 +476,24 @@ double ProcessStart() {
 
 double Seconds() { return ClockSeconds(CLOCK_MONOTONIC); }
 
-void Sleep(double seconds) {
-  if (!(seconds > 0.0)) return;
-  const double deadline = Seconds() + seconds;
-  for (;;) {
-    WaitStep step = NextWaitStep(deadline - Seconds());
-    if (step.kind == WaitStep::Kind::Done) return;
-    if (step.kind == WaitStep::Kind::Yield)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::duration<double>(step.seconds));
+void SleepUntil(double deadline) {
+  if (!(deadline > Seconds())) return;  // also NaN: never wait on a broken deadline
+#ifdef __EMSCRIPTEN__
+  std::this_thread::sleep_for(std::chrono::duration<double>(deadline - Seconds()));
+#else
+  // One sleep to the absolute deadline: the kernel wakes the thread at it (within its timer
+  // slack, tens of microseconds), and a sleep cut short by a signal goes back to the same
+  // deadline rather than sleeping its whole length again.
+  timespec at{};
+  at.tv_sec = static_cast<time_t>(deadline);
+  at.tv_nsec = static_cast<long>((deadline - static_cast<double>(at.tv_sec)) * 1e9);
+  if (at.tv_nsec >= 1000000000L) {
+    ++at.tv_sec;
+    at.tv_nsec -= 1000000000L;
   }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+#endif
 }
 
 double LaunchSeconds() {

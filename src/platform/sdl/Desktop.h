@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/UiLayout.h"
 #include "platform/sdl/FramePacing.h"
@@ -27,9 +28,13 @@ class Painter;
 
 class Desktop {
  public:
+  // kAuto: GL unless GL itself draws on the processor (SoftwareRasteriser below), where SDL's
+  // software renderer draws the same frame for a fraction of the work. kSoftware is also what
+  // any choice falls back to when GL cannot be had.
+  enum class Renderer { kAuto, kGl, kSoftware };
   struct Options {
     int width = 1280, height = 720;
-    bool software = false;  // the software renderer (also chosen when acceleration fails)
+    Renderer renderer = Renderer::kAuto;
     bool fullscreen = false;
     std::string title = "Lanehop";
   };
@@ -77,13 +82,18 @@ class Desktop {
   VsyncCheck check_{1.0 / 60.0};
 };
 
+// The name of the software rasteriser that a GL_RENDERER string names ("llvmpipe", "softpipe"
+// or "swrast"), or nullptr for a GPU's.
+const char* SoftwareRasteriser(std::string_view glRenderer);
+
 // The per-user directory for saved progress (created if missing); empty with `error` set
 // when the system has none.
 std::string UserDataDirectory(std::string* error);
-// A monotonic clock in seconds, and a sleep to a precise deadline (`Sleep(deadline - Seconds())`
-// wakes within a few hundredths of a millisecond of it), for pacing the desktop loop.
+// A monotonic clock in seconds, and a sleep to an absolute deadline on it (one sleep, no
+// spinning: it wakes within the system's timer slack of the deadline), for pacing the
+// desktop loop.
 double Seconds();
-void Sleep(double seconds);
+void SleepUntil(double deadline);
 // When this process started, on the clock of Seconds(): start-up times count from the exec,
 // so loading the program's libraries counts too. Known to the system's 10 ms tick (the
 // middle of it is taken); the first call's time when the system does not say.

@@ -4,15 +4,6 @@
 
 namespace lh::sdl {
 
-WaitStep NextWaitStep(double remaining) {
-  if (!(remaining > 0.0)) return {};  // also NaN: never wait on a broken deadline
-  // The bulk sleep is never shorter than a nap: a clock that wakes exactly on time would
-  // otherwise creep up on the margin in ever smaller sleeps.
-  if (remaining > kWaitSpinMargin + kWaitNap) return {WaitStep::Kind::Sleep, remaining - kWaitSpinMargin};
-  if (remaining > kWaitYield) return {WaitStep::Kind::Sleep, kWaitNap};
-  return {WaitStep::Kind::Yield, 0.0};
-}
-
 VsyncCheck::VsyncCheck(double refreshSeconds) : refresh_(refreshSeconds > 0.0 ? refreshSeconds : 1.0 / 60.0) {}
 
 void VsyncCheck::Spread::Add(double at, bool first) {

@@ -1,22 +1,8 @@
-// The arithmetic of pacing frames, apart from any clock: how a wait for a deadline is spent,
-// and whether the display's vsync really holds back the presents.
+// The arithmetic of pacing frames, apart from any clock: whether the display's vsync really
+// holds back the presents.
 #pragma once
 
 namespace lh::sdl {
-
-// One step of waiting for a deadline `remaining` seconds away. The system's sleep wakes up
-// late by up to a few tenths of a millisecond, so the bulk is slept, the last millisecond
-// is napped in short pieces and its very end is spent yielding: the frame starts on time
-// without a millisecond of spinning per frame.
-struct WaitStep {
-  enum class Kind { Done, Sleep, Yield } kind = Kind::Done;
-  double seconds = 0.0;  // how long to sleep (Sleep only)
-};
-WaitStep NextWaitStep(double remaining);
-
-inline constexpr double kWaitSpinMargin = 1e-3;  // s before the deadline where the bulk sleep stops
-inline constexpr double kWaitNap = 1e-4;         // s of one nap inside that margin
-inline constexpr double kWaitYield = 2.5e-4;     // s before the deadline where naps give way to yields
 
 // Watches the presents while vsync is asked for, to tell whether it holds. Where it does,
 // presents return on the display's refreshes: they wait now and then, and the times they

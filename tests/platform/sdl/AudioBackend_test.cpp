@@ -82,10 +82,10 @@ double AudibleSeconds(const std::vector<float>& s) {
   return frames * static_cast<double>(kDt);
 }
 
-class AudioBackendTest : public ::testing::Test {
+class SdlAudioBackendTest : public ::testing::Test {
  protected:
   // `streamed`: every sound is streamed, however short, as long music is.
-  explicit AudioBackendTest(bool streamed = false)
+  explicit SdlAudioBackendTest(bool streamed = false)
       : backend{AudioBackend::Options{
             .loopback = true, .sampleRate = kMixRate, .streamLongerThan = streamed ? 0.0 : 1e9}} {}
 
@@ -137,17 +137,17 @@ class AudioBackendTest : public ::testing::Test {
 };
 
 // The same behaviour whether a sound is decoded whole or streamed.
-class AudioBackendBoth : public AudioBackendTest, public ::testing::WithParamInterface<bool> {
+class SdlAudioBackendBoth : public SdlAudioBackendTest, public ::testing::WithParamInterface<bool> {
  protected:
-  AudioBackendBoth() : AudioBackendTest(GetParam()) {}
+  SdlAudioBackendBoth() : SdlAudioBackendTest(GetParam()) {}
 };
 
-class AudioBackendStreamed : public AudioBackendTest {
+class SdlAudioBackendStreamed : public SdlAudioBackendTest {
  protected:
-  AudioBackendStreamed() : AudioBackendTest(true) {}
+  SdlAudioBackendStreamed() : SdlAudioBackendTest(true) {}
 };
 
-TEST_P(AudioBackendBoth, VolumeAndStopAreHeard) {
+TEST_P(SdlAudioBackendBoth, VolumeAndStopAreHeard) {
   auto& channel = Speaker("sine440.wav", true);
   channel.Play();
   Run(0.05);  // past the start, where OpenAL fades sources in
@@ -179,12 +179,12 @@ struct PitchCase {
   bool streamed = false;
 };
 
-class AudioBackendPitch : public AudioBackendTest, public ::testing::WithParamInterface<PitchCase> {
+class SdlAudioBackendPitch : public SdlAudioBackendTest, public ::testing::WithParamInterface<PitchCase> {
  protected:
-  AudioBackendPitch() : AudioBackendTest(GetParam().streamed) {}
+  SdlAudioBackendPitch() : SdlAudioBackendTest(GetParam().streamed) {}
 };
 
-TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
+TEST_P(SdlAudioBackendPitch, PitchScalesTheFrequency) {
   auto& channel = Speaker("sine440.wav", true);
   channel.SetPitch(GetParam().pitch);
   channel.Play();
@@ -199,7 +199,7 @@ TEST_P(AudioBackendPitch, PitchScalesTheFrequency) {
 }
 
 // The engine runs a negative pitch forward at its size; 0 stands still.
-INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendPitch,
+INSTANTIATE_TEST_SUITE_P(SdlCases, SdlAudioBackendPitch,
                          ::testing::Values(PitchCase{1.0f, 440.0}, PitchCase{2.0f, 880.0}, PitchCase{0.5f, 220.0},
                                            PitchCase{-2.0f, 880.0}, PitchCase{0.0f, 0.0},
                                            // The end of a run slows the streamed music down.
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendPitch,
                            return name;
                          });
 
-TEST_P(AudioBackendBoth, PlayAgainStartsFromTheBeginning) {
+TEST_P(SdlAudioBackendBoth, PlayAgainStartsFromTheBeginning) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   Run(0.1);
@@ -228,14 +228,14 @@ TEST_P(AudioBackendBoth, PlayAgainStartsFromTheBeginning) {
 
 // A channel already playing when first seen (the backend started late, or a source was only
 // just freed) joins at the engine's time, not at the start.
-TEST_P(AudioBackendBoth, ASoundSeenLateJoinsWhereTheEngineIs) {
+TEST_P(SdlAudioBackendBoth, ASoundSeenLateJoinsWhereTheEngineIs) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   for (int i = 0; i < 6; ++i) world.Step(kDt);
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
 }
 
-TEST_P(AudioBackendBoth, LoopingFollowsTheChannel) {
+TEST_P(SdlAudioBackendBoth, LoopingFollowsTheChannel) {
   WriteSound(dir / "short.wav", kWav16, 1, 22050, 0.25, [](double t, int) { return Sine(440, t); });
   auto& looped = Speaker("short.wav", true, "Looped");
   auto& once = Speaker("short.wav", false, "Once");
@@ -247,7 +247,7 @@ TEST_P(AudioBackendBoth, LoopingFollowsTheChannel) {
   EXPECT_NEAR(AudibleSeconds(Run(0.6).left), 0.25, 2 * kDt);
 }
 
-TEST_P(AudioBackendBoth, GoneChannelsFallSilentAndFreeTheirSources) {
+TEST_P(SdlAudioBackendBoth, GoneChannelsFallSilentAndFreeTheirSources) {
   struct Case {
     const char* what;
     std::function<void(lh::AudioChannel&)> remove;
@@ -271,7 +271,7 @@ TEST_P(AudioBackendBoth, GoneChannelsFallSilentAndFreeTheirSources) {
   }
 }
 
-TEST_F(AudioBackendTest, ChannelsThatNeverPlayOrHaveNoFileGetNoSource) {
+TEST_F(SdlAudioBackendTest, ChannelsThatNeverPlayOrHaveNoFileGetNoSource) {
   lh::LogCapture log;
   Speaker("sine440.wav", true, "Idle");  // a clip, never played
   auto& made = world.Create("Made").AddComponent<lh::AudioChannel>();
@@ -284,7 +284,7 @@ TEST_F(AudioBackendTest, ChannelsThatNeverPlayOrHaveNoFileGetNoSource) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_P(AudioBackendBoth, PauseHoldsEverySourceWhereItWas) {
+TEST_P(SdlAudioBackendBoth, PauseHoldsEverySourceWhereItWas) {
   auto& channel = Speaker("blip.wav");
   channel.Play();
   Run(0.1);
@@ -295,7 +295,7 @@ TEST_P(AudioBackendBoth, PauseHoldsEverySourceWhereItWas) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt);
 }
 
-TEST_P(AudioBackendBoth, SoundStartedWhilePausedWaitsForTheResume) {
+TEST_P(SdlAudioBackendBoth, SoundStartedWhilePausedWaitsForTheResume) {
   auto& channel = Speaker("blip.wav");
   backend.SetPaused(true);
   channel.Play();
@@ -304,7 +304,7 @@ TEST_P(AudioBackendBoth, SoundStartedWhilePausedWaitsForTheResume) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.2, 2 * kDt);
 }
 
-TEST_P(AudioBackendBoth, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
+TEST_P(SdlAudioBackendBoth, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
   auto& music = Speaker("sine440.wav", /*loop=*/true, "Music");
   music.playsWhilePaused = true;
   auto& blip = Speaker("blip.wav", false, "Blip");
@@ -326,7 +326,7 @@ TEST_P(AudioBackendBoth, MusicPlaysOnThroughAPauseWhileOtherSoundsHold) {
   EXPECT_NEAR(AudibleSeconds(Run(0.5).left), 0.1, 2 * kDt) << "the rest of the blip after the pause";
 }
 
-TEST_P(AudioBackendBoth, MutingSilencesEverythingUntilUnmuted) {
+TEST_P(SdlAudioBackendBoth, MutingSilencesEverythingUntilUnmuted) {
   auto& music = Speaker("sine440.wav", /*loop=*/true);
   music.playsWhilePaused = true;
   music.Play();
@@ -339,7 +339,7 @@ TEST_P(AudioBackendBoth, MutingSilencesEverythingUntilUnmuted) {
   EXPECT_GT(Rms(Listen(0.2).left, kFrameSamples), kAudible);
 }
 
-TEST_P(AudioBackendBoth, UnreadableFilesLogOnceAndStaySilent) {
+TEST_P(SdlAudioBackendBoth, UnreadableFilesLogOnceAndStaySilent) {
   std::ofstream(dir / "broken.wav") << "RIFF? not really a sound";
   for (const char* file : {"missing.wav", "broken.wav"}) {
     SCOPED_TRACE(file);
@@ -369,13 +369,13 @@ struct FormatCase {
   bool streamed = false;
 };
 
-class AudioBackendFormat : public AudioBackendTest, public ::testing::WithParamInterface<FormatCase> {
+class SdlAudioBackendFormat : public SdlAudioBackendTest, public ::testing::WithParamInterface<FormatCase> {
  protected:
-  AudioBackendFormat() : AudioBackendTest(GetParam().streamed) {}
+  SdlAudioBackendFormat() : SdlAudioBackendTest(GetParam().streamed) {}
 };
 
 // Left carries the tone; in stereo files the right side is silent, to catch swapped or mixed channels.
-TEST_P(AudioBackendFormat, DecodesAndPlaysAtTheRightFrequency) {
+TEST_P(SdlAudioBackendFormat, DecodesAndPlaysAtTheRightFrequency) {
   const FormatCase& c = GetParam();
   WriteSound(dir / c.file, c.format, c.channels, c.rate, 1.0,
              [](double t, int channel) { return channel == 0 ? Sine(440, t) : 0.0f; });
@@ -390,7 +390,7 @@ TEST_P(AudioBackendFormat, DecodesAndPlaysAtTheRightFrequency) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AudioBackendFormat,
+INSTANTIATE_TEST_SUITE_P(SdlCases, SdlAudioBackendFormat,
                          ::testing::Values(FormatCase{"mono16.wav", kWav16, 1, 22050},
                                            FormatCase{"stereo16.wav", kWav16, 2, 44100},
                                            FormatCase{"float48k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 48000},
@@ -412,7 +412,7 @@ float Roughness(const std::vector<float>& s, size_t from) {
 // A looping tone of exactly 132 periods in 0.3 s, at the mix's own rate: played seamlessly it
 // is one unbroken sine, through every loop point and every streamed piece's edge, also slowed
 // down as the end of a run slows the music.
-TEST_P(AudioBackendBoth, ALoopHasNoGapNoRepeatAndNoClick) {
+TEST_P(SdlAudioBackendBoth, ALoopHasNoGapNoRepeatAndNoClick) {
   WriteSound(dir / "cycle.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kMixRate, 0.3,
              [](double t, int) { return Sine(440, t); });
   auto& music = Speaker("cycle.wav", /*loop=*/true);
@@ -432,7 +432,7 @@ TEST_P(AudioBackendBoth, ALoopHasNoGapNoRepeatAndNoClick) {
 
 // A frame longer than the whole queue (a stall) lets a streamed source run dry; it plays on
 // once frames come again.
-TEST_F(AudioBackendStreamed, MusicPlaysOnAfterAStallLongerThanItsQueue) {
+TEST_F(SdlAudioBackendStreamed, MusicPlaysOnAfterAStallLongerThanItsQueue) {
   WriteSound(dir / "long.wav", kWav16, 1, 22050, 3.0, [](double t, int) { return Sine(440, t); });
   auto& music = Speaker("long.wav", /*loop=*/true);
   music.Play();
@@ -446,7 +446,7 @@ TEST_F(AudioBackendStreamed, MusicPlaysOnAfterAStallLongerThanItsQueue) {
 
 // Loading a level notes its sounds; they are decoded over the frames after the first, so
 // the first frame waits for none (a file gone before then is found missing only after it).
-TEST_F(AudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
+TEST_F(SdlAudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
   lh::LogCapture log;
   std::string error;
   ASSERT_NE(world.GetAssets().LoadSound("blip.wav", &error), nullptr) << error;
@@ -462,7 +462,7 @@ TEST_F(AudioBackendTest, PreloadedSoundsAreDecodedAfterTheFirstFrame) {
 // Damaged music is logged once and what can be read plays. An OGG cut short (its last page
 // lost) knows no length: the clip lasts as long as what can be read. One damaged in the
 // middle ends there, which is found when it is played that far.
-TEST_P(AudioBackendBoth, DamagedMusicLogsOnceAndPlaysWhatItHas) {
+TEST_P(SdlAudioBackendBoth, DamagedMusicLogsOnceAndPlaysWhatItHas) {
   std::ifstream music(std::string(LH_SOURCE_DIR) + "/assets/sounds/menu_music.ogg", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 10000u);
@@ -496,10 +496,10 @@ TEST_P(AudioBackendBoth, DamagedMusicLogsOnceAndPlaysWhatItHas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AudioBackendBoth, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(SdlModes, SdlAudioBackendBoth, ::testing::Bool(),
                          [](const auto& test) { return std::string(test.param ? "streamed" : "decoded"); });
 
-TEST_F(AudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
+TEST_F(SdlAudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
   lh::LogCapture log;
   std::vector<lh::AudioChannel*> channels;
   for (int i = 0; i < 300; ++i) {
@@ -518,7 +518,7 @@ TEST_F(AudioBackendTest, BeyondTheSourceLimitChannelsWaitForAFreeSource) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-TEST(AudioBackendOff, AnUnusableMixerLeavesTheGameSilent) {
+TEST(SdlAudioBackendOff, AnUnusableMixerLeavesTheGameSilent) {
   lh::LogCapture log;
   AudioBackend backend(AudioBackend::Options{.loopback = true, .sampleRate = -1});
   EXPECT_FALSE(backend.Active());

@@ -60,10 +60,10 @@ void PushWindowEvent(SDL_WindowEventID id) {
   SDL_PushEvent(&e);
 }
 
-TEST(Desktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
+TEST(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
   ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
   lh::sdl::Desktop::Options options;
-  options.software = true;
+  options.renderer = lh::sdl::Desktop::Renderer::kSoftware;
   std::string error;
   auto desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
   if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;

@@ -76,7 +76,7 @@ struct Canvas {
   }
 };
 
-TEST(FileReaders, AFifoWhereAFileShouldBeIsRefusedAtOnceWithOneLine) {
+TEST(SdlFileReaders, AFifoWhereAFileShouldBeIsRefusedAtOnceWithOneLine) {
   struct Case {
     const char* what;
     // Readies the scratch directory and gives the path the FIFO goes to.

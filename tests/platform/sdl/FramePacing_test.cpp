@@ -1,8 +1,9 @@
-// Frame pacing without a clock: how a wait for a deadline is split, and how the presents'
-// durations tell whether vsync holds.
+// Frame pacing: the cap's sleep to a deadline, when the process was launched, and how the
+// presents' durations tell whether vsync holds (without a clock).
 #include "platform/sdl/FramePacing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,62 +18,40 @@
 
 namespace {
 
-using lh::sdl::NextWaitStep;
 using lh::sdl::VsyncCheck;
-using lh::sdl::WaitStep;
-using Kind = WaitStep::Kind;
 
-TEST(FramePacing, AWaitSleepsTheBulkNapsTheLastMillisecondAndYieldsAtTheEnd) {
-  struct Case {
-    double remaining;
-    Kind kind;
-    double seconds;
+// The cap's wait is one sleep to its deadline: it never returns before the deadline, returns
+// at once for one already passed, and puts the thread to sleep once a wait, where napping
+// through the last millisecond and yielding through its end woke it ten times or more and
+// spun on the processor. Counted in the thread's voluntary context switches, not in time.
+TEST(SdlFramePacing, TheCapSleepsOnceToItsDeadline) {
+  auto switches = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
   };
-  const Case cases[] = {
-      {-0.004, Kind::Done, 0.0},  // a deadline already passed: no wait at all
-      {0.0, Kind::Done, 0.0},
-      {std::numeric_limits<double>::quiet_NaN(), Kind::Done, 0.0},
-      {0.0166667, Kind::Sleep, 0.0156667},  // a whole frame: all but the last millisecond,
-      {0.0023456, Kind::Sleep, 0.0013456},  // never rounded to whole milliseconds
-      {0.0011001, Kind::Sleep, 0.0001001},
-      {0.0010999, Kind::Sleep, 1e-4},  // inside the margin: short naps
-      {0.0003, Kind::Sleep, 1e-4},
-      {0.00025, Kind::Yield, 0.0},  // the very end: yields
-      {0.00001, Kind::Yield, 0.0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.remaining);
-    WaitStep step = NextWaitStep(c.remaining);
-    EXPECT_EQ(step.kind, c.kind);
-    EXPECT_NEAR(step.seconds, c.seconds, 1e-12);
-  }
-}
+  const double past = lh::sdl::Seconds() - 0.01;
+  const long before = switches();
+  lh::sdl::SleepUntil(past);
+  lh::sdl::SleepUntil(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(switches() - before, 0) << "a deadline passed or broken is no wait";
 
-// Following the steps with a clock that each step moves by what it takes (a sleep wakes
-// late by a fixed overshoot, a yield costs a few microseconds) ends within a yield of the
-// deadline and never before it; a sleep's lateness shows only where it exceeds the
-// yielding end's length.
-TEST(FramePacing, FollowingTheStepsEndsJustAtTheDeadline) {
-  for (double overshoot : {0.0, 5e-5, 2e-4}) {
-    for (double wait : {1e-5, 5e-4, 1e-3, 0.004, 0.0166667, 0.1}) {
-      SCOPED_TRACE(testing::Message() << "overshoot " << overshoot << ", wait " << wait);
-      double now = 0.0;
-      int steps = 0;
-      for (WaitStep step = NextWaitStep(wait); step.kind != Kind::Done; step = NextWaitStep(wait - now)) {
-        now += step.kind == Kind::Sleep ? step.seconds + overshoot : 3e-6;
-        ASSERT_LT(++steps, 10000);
-      }
-      EXPECT_GE(now, wait);
-      EXPECT_LT(now - wait, std::max(0.0, overshoot - (lh::sdl::kWaitYield - lh::sdl::kWaitNap)) + 1e-5);
-    }
+  constexpr int kWaits = 20;
+  const long start = switches();
+  for (int i = 0; i < kWaits; ++i) {
+    const double deadline = lh::sdl::Seconds() + 0.004;
+    lh::sdl::SleepUntil(deadline);
+    ASSERT_GE(lh::sdl::Seconds(), deadline) << "wait " << i;
   }
+  // A sleep may be woken early once in a while by the system; never ten times a wait.
+  EXPECT_LE(switches() - start, 2 * kWaits);
 }
 
 // A simulated second and a bit of frames paced by the cap: each frame starts at its deadline
 // (or when the last present returned, if later), works for a while, then presents.
 // The launch is the process's start, not the first time anyone asks: a fresh process that
 // asks after 80 ms sees those 80 ms (to the system's 10 ms tick).
-TEST(FramePacing, TheLaunchIsWhenTheProcessStarted) {
+TEST(SdlFramePacing, TheLaunchIsWhenTheProcessStarted) {
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
   pid_t child = fork();
@@ -102,9 +81,9 @@ struct VsyncCase {
   VsyncCheck::Verdict expected;
 };
 
-class VsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
+class SdlVsyncVerdict : public ::testing::TestWithParam<VsyncCase> {};
 
-TEST_P(VsyncVerdict, PresentsTellWhetherVsyncHolds) {
+TEST_P(SdlVsyncVerdict, PresentsTellWhetherVsyncHolds) {
   const VsyncCase& c = GetParam();
   const double cap = 1.0 / 60.0, period = c.refresh > 0.0 ? c.refresh : 1.0 / 60.0;
   uint32_t seed = 12345;
@@ -133,7 +112,7 @@ TEST_P(VsyncVerdict, PresentsTellWhetherVsyncHolds) {
 
 using Verdict = VsyncCheck::Verdict;
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VsyncVerdict,
+    SdlCases, SdlVsyncVerdict,
     ::testing::Values(
         // Xvfb and the software renderer's copy: every present returns at once.
         VsyncCase{"xvfb", false, 1.0 / 60, 0.002, 0.001, 0.0003, 0.0002, 0, Verdict::DoesNotHold},

@@ -24,7 +24,7 @@ void ExpectAction(std::optional<lh::KeyAction> action, Expected e, const std::st
   for (int m = 0; m < lh::Input::kMouseButtons; ++m) EXPECT_EQ(input.MouseButtonUp(m), m == e.released) << what;
 }
 
-TEST(KeyBindings, EveryKeyOfTheControlsDoesItsActionUnderItsSdlName) {
+TEST(SdlKeyBindings, EveryKeyOfTheControlsDoesItsActionUnderItsSdlName) {
   const std::pair<SDL_Keycode, Expected> keys[] = {
       {SDLK_SPACE, {"Jump", -1}},      {SDLK_UP, {"Jump", -1}},         {SDLK_w, {"Jump", -1}},
       {SDLK_LSHIFT, {nullptr, 1}},     {SDLK_RSHIFT, {nullptr, 1}},     {SDLK_LCTRL, {"Fire1", -1}},
@@ -46,7 +46,7 @@ TEST(KeyBindings, EveryKeyOfTheControlsDoesItsActionUnderItsSdlName) {
   }
 }
 
-TEST(KeyBindings, NamesMatchWithoutRegardToCaseAndOtherKeysDoNothing) {
+TEST(SdlKeyBindings, NamesMatchWithoutRegardToCaseAndOtherKeysDoNothing) {
   ExpectAction(lh::ActionForKey("escape"), {"Pause", -1}, "escape");
   ExpectAction(lh::ActionForKey("LEFT SHIFT"), {nullptr, 1}, "LEFT SHIFT");
   for (const char* name : {"", "Q", "F11", "Left", "Escape2", "Spac"}) EXPECT_FALSE(lh::ActionForKey(name)) << name;

@@ -11,6 +11,7 @@
 #include "platform/sdl/Desktop.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/Picture.h"
+#include "support/PixelProbes.h"
 #include "support/Process.h"
 #include "support/WorldFixture.h"
 
@@ -33,7 +34,7 @@ constexpr const char* kLevel = R"({ "objects": [
 bool White(lh::sdl::Picture::Pixel p) { return p.r > 230 && p.g > 230 && p.b > 230; }
 bool Dark(lh::sdl::Picture::Pixel p) { return p.r < 30 && p.g < 30 && p.b < 30; }
 
-TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
+TEST(SdlPainter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
   lh::World world;
   world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/tests/data");
   lh::RegisterEngineClasses(lh::ClassRegistry::Global());
@@ -45,12 +46,7 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
   auto picture = lh::sdl::LoadPicture(shot, &error);
   ASSERT_TRUE(picture) << error;
 
-  struct Probe {
-    const char* what;
-    int x, y;
-    bool (*ok)(lh::sdl::Picture::Pixel);
-  };
-  const Probe probes[] = {
+  const PixelProbe probes[] = {
       {"sliced: the very corner is cut round", 101, 101, Dark},
       {"sliced: the top edge is straight from the corner's end on", 160, 103, White},
       {"sliced: the middle is filled", 550, 175, White},
@@ -58,11 +54,7 @@ TEST(Painter, ANineSlicedPictureKeepsItsCornersWhateverItsStretch) {
       {"stretched: its corner curve runs a third of the width", 160, 403, Dark},
       {"stretched: the middle is filled", 550, 475, White},
   };
-  for (const Probe& p : probes) {
-    auto pixel = picture->At(p.x, p.y);
-    EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
-                             << pixel.b;
-  }
+  ExpectPixels(*picture, probes);
 }
 
 // A frame of `world` (1920x1080 unless told) drawn by a painter of the test's own, which is told that
@@ -92,19 +84,9 @@ lh::sdl::Picture DrawFrame(lh::World& world, const lh::SceneObject* pressed, int
   return picture;
 }
 
-struct Probe {
-  const char* what;
-  int x, y;
-  bool (*ok)(lh::sdl::Picture::Pixel);
-};
-
-void CheckProbes(const lh::sdl::Picture& picture, std::initializer_list<Probe> probes) {
+void CheckProbes(const lh::sdl::Picture& picture, std::initializer_list<PixelProbe> probes) {
   ASSERT_EQ(picture.width, 1920);
-  for (const Probe& p : probes) {
-    auto pixel = picture.At(p.x, p.y);
-    EXPECT_TRUE(p.ok(pixel)) << p.what << " at (" << p.x << ", " << p.y << ") is " << pixel.r << "," << pixel.g << ","
-                             << pixel.b;
-  }
+  ExpectPixels(picture, {probes.begin(), probes.size()});
 }
 
 bool Red(lh::sdl::Picture::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
@@ -112,9 +94,9 @@ bool Blue(lh::sdl::Picture::Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60;
 bool Green(lh::sdl::Picture::Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; }
 bool Pressed(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 191) < 6 && std::abs(p.g - 191) < 6; }
 
-class PainterWorld : public ::testing::Test {
+class SdlPainterWorld : public ::testing::Test {
  protected:
-  PainterWorld() {
+  SdlPainterWorld() {
     world.GetAssets().SetRoot(std::string(LH_SOURCE_DIR) + "/tests/data");
     lh::RegisterEngineClasses(lh::ClassRegistry::Global());
   }
@@ -138,7 +120,7 @@ constexpr const char* kButtonLevel = R"({ "objects": [
         { "class": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [40, 40] },
         { "class": "Image", "color": "#FF0000" } ] } ] } ] } ] })";
 
-TEST_F(PainterWorld, APressedButtonIsDrawnSmallerAndDarkerWithWhatIsOnIt) {
+TEST_F(SdlPainterWorld, APressedButtonIsDrawnSmallerAndDarkerWithWhatIsOnIt) {
   Load(kButtonLevel);
   const lh::SceneObject* button = world.Find("Button");
   CheckProbes(DrawFrame(world, nullptr), {
@@ -171,7 +153,7 @@ constexpr const char* kPieLevel = R"({ "objects": [
 
 bool Ring(lh::sdl::Picture::Pixel p) { return p.r > 230 && p.g > 200 && p.b < 160; }
 
-TEST_F(PainterWorld, ARadialFillIsAPieFromTwelveClockwiseAndTheFocusedButtonHasARing) {
+TEST_F(SdlPainterWorld, ARadialFillIsAPieFromTwelveClockwiseAndTheFocusedButtonHasARing) {
   Load(kPieLevel);
   CheckProbes(DrawFrame(world, nullptr), {
       {"the quarter from twelve to three", 500, 300, White},
@@ -198,7 +180,7 @@ constexpr const char* kRingLevel = R"({ "objects": [
 
 bool HalfWhite(lh::sdl::Picture::Pixel p) { return std::abs(p.r - 128) < 6 && std::abs(p.g - 128) < 6; }
 
-TEST_F(PainterWorld, ARingFillIsASmoothSeeThroughArcFromTwelveClockwise) {
+TEST_F(SdlPainterWorld, ARingFillIsASmoothSeeThroughArcFromTwelveClockwise) {
   Load(kRingLevel);
   lh::sdl::Picture picture = DrawFrame(world, nullptr);
   // Its middle line is 180 pixels from the centre (400, 400); at 45 degrees that is (527, 273).
@@ -247,11 +229,11 @@ std::string FocusLevel(const std::string& control) {
          control + " ] } ] } ] }";
 }
 
-TEST_F(PainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
+TEST_F(SdlPainterWorld, TheFocusRingFollowsTheCornersOfTheFocusedControl) {
   struct Case {
     const char* what;
     std::string control;
-    std::initializer_list<Probe> probes;
+    std::initializer_list<PixelProbe> probes;
     struct Middle {
       int left, top, right, bottom, corner;  // the ring's middle line, in whole pixels
     } middle;
@@ -317,7 +299,7 @@ constexpr const char* kSliderLevel = R"({ "objects": [
       { "class": "Slider", "value": 0.5, "trackSprite": "sprites/rounded.svg", "fillSprite": "sprites/rounded.svg",
         "handleSprite": "sprites/rounded.svg", "trackColor": "#0000FF", "fillColor": "#FF0000", "handleColor": "#00FF00" } ] } ] } ] })";
 
-TEST_F(PainterWorld, ASliderDrawsItsTrackFillAndKnobFromPictures) {
+TEST_F(SdlPainterWorld, ASliderDrawsItsTrackFillAndKnobFromPictures) {
   Load(kSliderLevel);
   // The track is half the slider's height: 525..575.
   CheckProbes(DrawFrame(world, nullptr), {
@@ -340,7 +322,7 @@ constexpr const char* kScrollLevel = R"({ "objects": [
 // wraps round with no gap, doubled row or jump. At 1366x768 the world is 85.3 pixels a unit, so
 // the picture is 192x341.3 pixels: its edge row was once drawn part clear, a seam where it wraps;
 // and the frame's middle falls between two pixels, where a turned picture is turned about.
-TEST_F(PainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
+TEST_F(SdlPainterWorld, AScrolledTextureRepeatsSeamlesslyUprightAndTurned) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth scaling, as the game draws
   Load(kScrollLevel);
   lh::SceneObject* object = world.Find("Picture");
@@ -451,7 +433,7 @@ bool Grey(lh::sdl::Picture::Pixel p) {
 
 // At 1920x1080 the view is 120 pixels a unit: the sky is rows 0 to 1080 (its red band 270 to
 // 810), the ground rows 720 to 1080 (its band 810 to 990).
-TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAreNotBlended) {
+TEST_F(SdlPainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAreNotBlended) {
   constexpr int64_t kWidth = 1920;
   struct Case {
     const char* what;
@@ -460,7 +442,7 @@ TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAre
     const char* groundColor;
     bool backgroundFilled;
     int64_t opaque, blended;  // pixels copied; -1: checked apart
-    std::initializer_list<Probe> probes;
+    std::initializer_list<PixelProbe> probes;
   };
   const Case cases[] = {
       {"the sky hides the background, the ground the sky behind it",
@@ -522,7 +504,7 @@ TEST_F(PainterWorld, WhatIsCoveredByOpaquePicturesIsNotDrawnAndOpaquePicturesAre
   }
 }
 
-TEST_F(PainterWorld, FlatRowsFilledLookAsCopiedAndTheRestIsStillCopied) {
+TEST_F(SdlPainterWorld, FlatRowsFilledLookAsCopiedAndTheRestIsStillCopied) {
   // A gradient sky with a cloud, scrolled so its repeats meet mid-view, in front of nothing.
   Load(R"({ "objects": [ { "name": "Camera", "components": [ { "class": "Camera", "background": "#00FF00" } ] },
     { "name": "Sky", "components": [ { "class": "SpriteDisplay", "sprite": "sprites/gradient.svg",

@@ -42,7 +42,7 @@ uintmax_t BytesIn(const fs::path& dir, int* files = nullptr) {
   return total;
 }
 
-TEST(RasterDiskCache, WritesOnlyRegularFilesInItsOwnDirectoryNeverThroughALink) {
+TEST(SdlRasterDiskCache, WritesOnlyRegularFilesInItsOwnDirectoryNeverThroughALink) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& name, const fs::path& outside)> plant;
@@ -84,7 +84,7 @@ TEST(RasterDiskCache, WritesOnlyRegularFilesInItsOwnDirectoryNeverThroughALink) 
   }
 }
 
-TEST(RasterDiskCache, ADirectoryThatIsALinkOrAnotherUsersIsNotUsed) {
+TEST(SdlRasterDiskCache, ADirectoryThatIsALinkOrAnotherUsersIsNotUsed) {
   ScratchDir scratch("raster-cache-dir");
   fs::create_directories(scratch / "elsewhere");
   fs::create_symlink(scratch / "elsewhere", scratch / "linked");
@@ -110,7 +110,7 @@ TEST(RasterDiskCache, ADirectoryThatIsALinkOrAnotherUsersIsNotUsed) {
   EXPECT_TRUE(fs::is_empty(scratch / "theirs"));
 }
 
-TEST(RasterDiskCache, TheSizeHoldsAtStartAndAfterEveryWrite) {
+TEST(SdlRasterDiskCache, TheSizeHoldsAtStartAndAfterEveryWrite) {
   ScratchDir scratch("raster-cache-size");
   const fs::path dir = scratch / "cache";
   fs::create_directories(dir);

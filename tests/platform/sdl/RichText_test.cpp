@@ -19,7 +19,7 @@ std::string Describe(const std::vector<lh::sdl::TextRun>& runs) {
   return out;
 }
 
-TEST(RichText, TagsBecomeRunsAndUnknownTagsStayText) {
+TEST(SdlRichText, TagsBecomeRunsAndUnknownTagsStayText) {
   struct Case {
     const char* markup;
     const char* runs;
@@ -37,7 +37,7 @@ TEST(RichText, TagsBecomeRunsAndUnknownTagsStayText) {
   for (const Case& c : cases) EXPECT_EQ(Describe(ParseRichText(c.markup, lh::Color(1.0f), false, 36.0f)), c.runs) << c.markup;
 }
 
-TEST(RichText, PlainTextDropsOnlyKnownTags) {
+TEST(SdlRichText, PlainTextDropsOnlyKnownTags) {
   lh::RichTextLabel label;
   label.text = "<color=#FFE66D>Fading</color> <b>panel</b> a<b";
   EXPECT_EQ(label.PlainText(), "Fading panel a<b");

@@ -41,7 +41,7 @@ void Open(SoundStream& stream, const std::string& path) {
   EXPECT_TRUE(stream.Open(path, why)) << path << ": " << why;
 }
 
-class SoundStreamTest : public ::testing::Test {
+class SdlSoundStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SoundStream stream;
@@ -59,7 +59,7 @@ class SoundStreamTest : public ::testing::Test {
   size_t channels = 0, frames = 0;
 };
 
-TEST_F(SoundStreamTest, PiecesOfAnySizeGiveTheSameSamplesAsTheWholeFile) {
+TEST_F(SdlSoundStreamTest, PiecesOfAnySizeGiveTheSameSamplesAsTheWholeFile) {
   for (size_t piece : {size_t{333}, size_t{5512}, size_t{65536}}) {
     SCOPED_TRACE(piece);
     SoundStream stream;
@@ -72,7 +72,7 @@ TEST_F(SoundStreamTest, PiecesOfAnySizeGiveTheSameSamplesAsTheWholeFile) {
 
 // Two and a half times round in pieces that never end on the loop point: every sample of the
 // file, in order, then again from the first, with nothing left out or played twice.
-TEST_F(SoundStreamTest, ALoopGoesOnFromTheStartWithoutAGapOrARepeat) {
+TEST_F(SdlSoundStreamTest, ALoopGoesOnFromTheStartWithoutAGapOrARepeat) {
   SoundStream stream;
   std::string why;
   ASSERT_TRUE(stream.Open(kMusic, why));
@@ -87,7 +87,7 @@ TEST_F(SoundStreamTest, ALoopGoesOnFromTheStartWithoutAGapOrARepeat) {
   }
 }
 
-TEST_F(SoundStreamTest, SeekingStartsAtThatFrameAndTakesItRoundTheLength) {
+TEST_F(SdlSoundStreamTest, SeekingStartsAtThatFrameAndTakesItRoundTheLength) {
   const auto end = static_cast<long long>(frames);
   // Near the end too, where the file's own seeking falls short.
   for (long long at : {0LL, 12345LL, end - 3360, end - 10, end + 777}) {
@@ -104,12 +104,12 @@ TEST_F(SoundStreamTest, SeekingStartsAtThatFrameAndTakesItRoundTheLength) {
   }
 }
 
-class SoundStreamFiles : public ::testing::Test {
+class SdlSoundStreamFiles : public ::testing::Test {
  protected:
   lhtest::ScratchDir dir{"stream"};
 };
 
-TEST_F(SoundStreamFiles, UnreadableFilesSayWhy) {
+TEST_F(SdlSoundStreamFiles, UnreadableFilesSayWhy) {
   std::ifstream music(kMusic, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 4000u);
@@ -129,7 +129,7 @@ TEST_F(SoundStreamFiles, UnreadableFilesSayWhy) {
 
 // An OGG cut short has no last page, so no length: it is read to where it stops, and a loop
 // goes on from the start there (never spinning on an end that gives nothing).
-TEST_F(SoundStreamFiles, AFileCutShortPlaysToWhereItStops) {
+TEST_F(SdlSoundStreamFiles, AFileCutShortPlaysToWhereItStops) {
   std::ifstream music(kMusic, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
   std::ofstream(dir / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 5);
@@ -146,7 +146,7 @@ TEST_F(SoundStreamFiles, AFileCutShortPlaysToWhereItStops) {
 
 // Damage in the middle of an OGG ends it there without an error: the stream says where, and
 // a loop goes on from the start at that point.
-TEST_F(SoundStreamFiles, AFileDamagedInTheMiddleEndsThereAndSaysSo) {
+TEST_F(SdlSoundStreamFiles, AFileDamagedInTheMiddleEndsThereAndSaysSo) {
   std::ifstream music(kMusic, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
@@ -164,7 +164,7 @@ TEST_F(SoundStreamFiles, AFileDamagedInTheMiddleEndsThereAndSaysSo) {
   EXPECT_EQ(undamaged.EndedEarly(), -1) << "a whole file, looped";
 }
 
-TEST_F(SoundStreamFiles, SurroundIsMixedDownToOneChannelAndEmptyFilesEndAtOnce) {
+TEST_F(SdlSoundStreamFiles, SurroundIsMixedDownToOneChannelAndEmptyFilesEndAtOnce) {
   SF_INFO info{};
   info.samplerate = 8000;
   info.channels = 3;

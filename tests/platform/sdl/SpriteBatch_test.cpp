@@ -26,14 +26,14 @@ void ExpectCorners(const std::vector<SDL_Vertex>& vertices, size_t first, std::i
   }
 }
 
-class SpriteBatchTest : public ::testing::Test {
+class SdlSpriteBatchTest : public ::testing::Test {
  protected:
-  SpriteBatchTest() {
+  SdlSpriteBatchTest() {
     surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
     renderer = SDL_CreateSoftwareRenderer(surface);
     cache = std::make_unique<lh::sdl::TextureCache>(renderer, std::string(LH_SOURCE_DIR) + "/tests/data");
   }
-  ~SpriteBatchTest() override {
+  ~SdlSpriteBatchTest() override {
     cache.reset();
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
@@ -47,7 +47,7 @@ class SpriteBatchTest : public ::testing::Test {
   std::unique_ptr<lh::sdl::TextureCache> cache;
 };
 
-TEST_F(SpriteBatchTest, CornersTurnCounterClockwiseAsSeenAndFlipsSwapTheTextureCoordinates) {
+TEST_F(SdlSpriteBatchTest, CornersTurnCounterClockwiseAsSeenAndFlipsSwapTheTextureCoordinates) {
   const lh::sdl::Texture* band = cache->Sprite("sprites/band.svg", 40, 20);
   ASSERT_TRUE(band);
   lh::sdl::SpriteBatch batch;
@@ -75,7 +75,7 @@ TEST_F(SpriteBatchTest, CornersTurnCounterClockwiseAsSeenAndFlipsSwapTheTextureC
   EXPECT_EQ(batch.Calls(), 0);  // nothing sent yet
 }
 
-TEST_F(SpriteBatchTest, OneCallForPicturesOfOneTextureInARowAndWhatItDraws) {
+TEST_F(SdlSpriteBatchTest, OneCallForPicturesOfOneTextureInARowAndWhatItDraws) {
   const lh::sdl::Texture* band = cache->Sprite("sprites/band.svg", 40, 20);
   const lh::sdl::Texture* other = cache->Sprite("sprites/rounded.svg", 40, 20);
   ASSERT_TRUE(band && other);

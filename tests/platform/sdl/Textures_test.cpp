@@ -58,7 +58,7 @@ bool IsRed(SDL_Color c) { return c.r > 200 && c.g < 50 && c.b < 50; }
 bool IsBlue(SDL_Color c) { return c.b > 200 && c.r < 50 && c.g < 50; }
 
 // band.svg is 90x160: blue, with a red band across its middle half (rows 40 to 120 of 160).
-TEST(TextureCache, AnSvgIsRasterisedAtTheSizeItIsDrawnStretchedToIt) {
+TEST(SdlTextureCache, AnSvgIsRasterisedAtTheSizeItIsDrawnStretchedToIt) {
   Canvas canvas;
   lh::sdl::TextureCache cache(canvas.Renderer(), kAssets);
   struct Case {
@@ -81,7 +81,7 @@ TEST(TextureCache, AnSvgIsRasterisedAtTheSizeItIsDrawnStretchedToIt) {
   EXPECT_TRUE(wide->opaque);
 }
 
-TEST(TextureCache, ATurnedPictureIsRasterisedUprightThenTurned) {
+TEST(SdlTextureCache, ATurnedPictureIsRasterisedUprightThenTurned) {
   Canvas canvas;
   lh::sdl::TextureCache cache(canvas.Renderer(), kAssets);
   // Asked 160x90 turned a quarter: the 90x160 picture lies on its side, its band upright.
@@ -95,7 +95,7 @@ TEST(TextureCache, ATurnedPictureIsRasterisedUprightThenTurned) {
   EXPECT_TRUE(IsBlue(canvas.At(140, 45)));
 }
 
-TEST(TextureCache, TurningASurfaceGoesCounterClockwiseAsSeen) {
+TEST(SdlTextureCache, TurningASurfaceGoesCounterClockwiseAsSeen) {
   // A 3x2 surface numbered 1..6 in reading order.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_TRUE(s);
@@ -123,7 +123,7 @@ TEST(TextureCache, TurningASurfaceGoesCounterClockwiseAsSeen) {
   SDL_FreeSurface(s);
 }
 
-TEST(TextureCache, ASizeThatChangesEveryFrameBorrowsARasterUntilItHolds) {
+TEST(SdlTextureCache, ASizeThatChangesEveryFrameBorrowsARasterUntilItHolds) {
   Canvas canvas;
   lh::sdl::TextureCache cache(canvas.Renderer(), kAssets);
   const std::string band = "sprites/band.svg";
@@ -150,7 +150,7 @@ TEST(TextureCache, ASizeThatChangesEveryFrameBorrowsARasterUntilItHolds) {
   EXPECT_EQ(cache.Rasterised(), 2);
 }
 
-TEST(TextureCache, AnExactRasterIsNeverDrawnScaled) {
+TEST(SdlTextureCache, AnExactRasterIsNeverDrawnScaled) {
   Canvas canvas;
   lh::sdl::TextureCache cache(canvas.Renderer(), kAssets);
   auto frame = [&](int size) {
@@ -171,7 +171,7 @@ TEST(TextureCache, AnExactRasterIsNeverDrawnScaled) {
   EXPECT_EQ(cache.Rasterised(), 2);
 }
 
-TEST(TextureCache, AMissingOrBrokenPictureLogsOneLineAndDrawsNothing) {
+TEST(SdlTextureCache, AMissingOrBrokenPictureLogsOneLineAndDrawsNothing) {
   Canvas canvas;
   ScratchDir scratch("textures-broken");
   WriteFile(scratch / "not.svg", "<html>no picture here</html>");
@@ -185,7 +185,7 @@ TEST(TextureCache, AMissingOrBrokenPictureLogsOneLineAndDrawsNothing) {
   EXPECT_TRUE(log.Contains("not.svg: no <svg> element in it"));
 }
 
-TEST(TextureCache, RowsAreFoundOpaqueClearOrFlat) {
+TEST(SdlTextureCache, RowsAreFoundOpaqueClearOrFlat) {
   // Rows of one colour each, top down: four on a straight line (one a level off it), a kink and
   // one more on a new line, a row of two colours, one more flat row, a clear row, a row a hair
   // see-through.
@@ -232,7 +232,7 @@ TEST(TextureCache, RowsAreFoundOpaqueClearOrFlat) {
   EXPECT_FALSE(rounded->opaqueRows[95]);
 }
 
-TEST(SizeSvg, TheRootElementGetsTheSizeAndStretches) {
+TEST(SdlSizeSvg, TheRootElementGetsTheSizeAndStretches) {
   struct Case {
     const char* what;
     std::string in;
@@ -270,9 +270,9 @@ TEST(SizeSvg, TheRootElementGetsTheSizeAndStretches) {
 
 // A copy of band.svg in a scratch assets directory (so its time can be changed), and a cache
 // directory beside it.
-class DiskCacheTest : public ::testing::Test {
+class SdlDiskCacheTest : public ::testing::Test {
  protected:
-  DiskCacheTest() : scratch("raster-cache") {
+  SdlDiskCacheTest() : scratch("raster-cache") {
     std::filesystem::create_directories(scratch / "assets");
     std::filesystem::copy_file(kAssets + "/sprites/band.svg", scratch / "assets" / "band.svg");
   }
@@ -303,7 +303,7 @@ class DiskCacheTest : public ::testing::Test {
   ScratchDir scratch;
 };
 
-TEST_F(DiskCacheTest, ASecondStartReadsTheRasterInsteadOfMakingIt) {
+TEST_F(SdlDiskCacheTest, ASecondStartReadsTheRasterInsteadOfMakingIt) {
   Start first = Run();
   EXPECT_EQ(first.rasterised, 1);
   EXPECT_EQ(first.readFromDisk, 0);
@@ -323,7 +323,7 @@ TEST_F(DiskCacheTest, ASecondStartReadsTheRasterInsteadOfMakingIt) {
   EXPECT_EQ(changed.readFromDisk, 0);
 }
 
-TEST_F(DiskCacheTest, ADamagedCacheFileIsIgnoredAndMadeAgain) {
+TEST_F(SdlDiskCacheTest, ADamagedCacheFileIsIgnoredAndMadeAgain) {
   struct Damage {
     const char* what;
     void (*spoil)(const std::string& file, const std::string& other);
@@ -375,7 +375,7 @@ TEST_F(DiskCacheTest, ADamagedCacheFileIsIgnoredAndMadeAgain) {
   }
 }
 
-TEST(RasterDiskCache, TheKeyTellsApartFileTimeSizeRasterAndTurn) {
+TEST(SdlRasterDiskCache, TheKeyTellsApartFileTimeSizeRasterAndTurn) {
   using Key = lh::sdl::RasterDiskCache::Key;
   const Key base{"/a/b.svg", 1700000000000000000, 1234, 64, 32, 0};
   std::vector<Key> keys{base};
@@ -399,7 +399,7 @@ TEST(RasterDiskCache, TheKeyTellsApartFileTimeSizeRasterAndTurn) {
   EXPECT_EQ(path.size(), std::string("/some/dir/").size() + 16 + std::string(".raster").size()) << path;
 }
 
-TEST(RasterDiskCache, AnUnwritableDirectoryIsOneErrorLineAndTheGameDrawsOn) {
+TEST(SdlRasterDiskCache, AnUnwritableDirectoryIsOneErrorLineAndTheGameDrawsOn) {
   ScratchDir scratch("raster-cache-blocked");
   WriteFile(scratch / "file", "a file where the directory should be");
   Canvas canvas;
@@ -414,7 +414,7 @@ TEST(RasterDiskCache, AnUnwritableDirectoryIsOneErrorLineAndTheGameDrawsOn) {
   EXPECT_TRUE(log.Contains("Pictures are not cached on disk"));
 }
 
-TEST(RasterDiskCache, TheUsersCacheDirectory) {
+TEST(SdlRasterDiskCache, TheUsersCacheDirectory) {
   struct Env {
     const char* name;
     std::optional<std::string> old;
@@ -448,7 +448,7 @@ TEST(RasterDiskCache, TheUsersCacheDirectory) {
 namespace lhtest {
 namespace {
 
-TEST(RasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
+TEST(SdlRasterDiskCache, PastItsSizeTheLeastRecentlyUsedFilesGo) {
   ScratchDir scratch("raster-cache-prune");
   namespace fs = std::filesystem;
   auto now = fs::file_time_type::clock::now();

@@ -1,4 +1,4 @@
-#include "app/DemoBehaviours.h"
+#include "demo/DemoBehaviours.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
-namespace lh::app {
+namespace lh::demo {
 
 void DemoSpinner::Authored(Fields& f) { f("degreesPerSecond", degreesPerSecond); }
 
@@ -72,4 +72,4 @@ void RegisterDemoClasses() {
   r.Add<DemoSpawner>("DemoSpawner").Op("Spawn", &DemoSpawner::Spawn).Op("SetSpeed", &DemoSpawner::SetSpeed);
 }
 
-}  // namespace lh::app
+}  // namespace lh::demo

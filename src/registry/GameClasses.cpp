@@ -1,4 +1,4 @@
-#include "gameflow/GameClasses.h"
+#include "registry/GameClasses.h"
 
 #include "audio/AudioManager.h"
 #include "combat/Damage.h"
@@ -13,6 +13,7 @@
 #include "feedback/ScrollPace.h"
 #include "feedback/ShieldBubble.h"
 #include "feedback/SuperJumpTrail.h"
+#include "gameflow/GameControls.h"
 #include "gameflow/GameManager.h"
 #include "movement/MoveBetweenTargets.h"
 #include "movement/MoveFollowLeader.h"
@@ -50,6 +51,7 @@
 // One entry per class: its level-file name, the operations buttons may call, and (found by the
 // registry) its ResetStatics.
 void RegisterGameClasses() {
+  UseGameControls();  // the keys, buttons and swipe the game's classes read
   lh::ClassRegistry& r = lh::ClassRegistry::Global();
   lh::RegisterEngineClasses(r);
   r.AddStatics<InteractiveBody>();

@@ -11,7 +11,7 @@
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 
-namespace lh::app {
+namespace lh::demo {
 
 class DemoSpinner : public Behaviour {
  public:
@@ -64,4 +64,4 @@ class DemoSpawner : public Behaviour {
 
 void RegisterDemoClasses();
 
-}  // namespace lh::app
+}  // namespace lh::demo

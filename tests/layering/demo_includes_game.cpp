@@ -1,0 +1,2 @@
+// Forbidden: the demo shows the engine alone.
+#include "player/MainPlayer.h"

@@ -1,0 +1,3 @@
+// Allowed: the demo's behaviours stand on the engine.
+#include "demo/DemoBehaviours.h"
+#include "platform/World.h"
