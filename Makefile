@@ -114,11 +114,14 @@ include fuzz/fuzz.mk
 
 # --- The browser build -------------------------------------------------------------------------
 # `make web` builds, once, the libraries the game links (Debian's sources, with emscripten, into
-# ~/.cache/lanehop-web: scripts/web-deps.sh), then the game into $(WEB_BUILD)/: index.html,
-# lanehop.js, lanehop.wasm and lanehop.data. `make web-serve` serves it on the local network for
-# a phone; `make web-test` plays it in headless Chromium against the desktop's headless runs.
+# ~/.cache/lanehop-web: scripts/web-deps.sh), the desktop's icon tool (for the web app's icons),
+# then the game into $(WEB_BUILD)/: index.html with page.js and page.css, lanehop.js,
+# lanehop.wasm and lanehop.data, the manifest, icons and service worker, and a .gz beside each
+# file gzip makes smaller. `make web-serve` serves it on the local network for a phone, gzipped;
+# `make web-test` plays it in headless Chromium against the desktop's headless runs.
 WEB_BUILD ?= build-web
 WEB_PORT  ?= 8080
+WEB_TEST_ARGS ?=
 
 .PHONY: web web-deps web-serve web-test
 
@@ -126,23 +129,28 @@ web-deps:
 	@./scripts/setup-web.sh
 	@JOBS=$(JOBS) ./scripts/web-deps.sh
 
-web: web-deps
+web: web-deps setup $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehop_icon
 	@. scripts/web-env.sh && \
 		if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
-			emcmake cmake -C "$$LH_WEB_CMAKE_CACHE" -S . -B $(WEB_BUILD) -DLH_WEB=ON -DCMAKE_BUILD_TYPE=Release >/dev/null; fi && \
+			emcmake cmake -C "$$LH_WEB_CMAKE_CACHE" -S . -B $(WEB_BUILD) -DLH_WEB=ON -DCMAKE_BUILD_TYPE=Release \
+				-DLH_WEB_ICON_TOOL=$(CURDIR)/$(BUILD)/tools/lanehop_icon >/dev/null; fi && \
 		cmake --build $(WEB_BUILD) -j $(JOBS) --target lanehop
-	@cd $(WEB_BUILD) && ls -l index.html lanehop.js lanehop.wasm lanehop.data | awk '{ total += $$5; print "  " $$9 ": " $$5 " bytes" } END { print "  total: " total " bytes" }'
+	@cd $(WEB_BUILD) && for f in index.html page.js page.css lanehop.js lanehop.wasm lanehop.data manifest.webmanifest sw.js icon-192.png icon-512.png; do \
+		if [ -f $$f.gz ]; then echo "$$f $$(stat -c %s $$f) $$(stat -c %s $$f.gz)"; else echo "$$f $$(stat -c %s $$f) $$(stat -c %s $$f)"; fi; done | \
+		awk '{ total += $$2; sent += $$3; printf "  %-20s %8d bytes, %8d sent\n", $$1, $$2, $$3 } END { printf "  %-20s %8d bytes, %8d sent gzipped\n", "total", total, sent }'
 
 web-serve: web
 	@ip=$$(hostname -I 2>/dev/null | awk '{ print $$1 }'); \
 		echo "Lanehop on this machine: http://localhost:$(WEB_PORT)/"; \
 		echo "On a phone on the same network, open: http://$${ip:-<this machine's address>}:$(WEB_PORT)/"; \
 		echo "(Ctrl+C stops it)"; \
-		python3 -m http.server $(WEB_PORT) --bind 0.0.0.0 --directory $(WEB_BUILD)
+		python3 scripts/web-serve.py --dir $(WEB_BUILD) --bind 0.0.0.0 --port $(WEB_PORT)
 
-# The desktop build's headless runs are the reference: its game is built too.
-web-test: web setup $(BUILD)/CMakeCache.txt
+# The desktop build's headless runs are the reference: its game is built too. The test's own
+# time limit (WEB_TEST_ARGS="--limit 900") ends it with its summary line, never without.
+web-test: web
 	@cmake --build $(BUILD) -j $(JOBS) --target lanehop
 	@if [ ! -d tools/webtest/node_modules/puppeteer-core ]; then \
 		cd tools/webtest && npm install --no-audit --no-fund --no-package-lock --silent; fi
-	@node tools/webtest/webtest.mjs --web $(WEB_BUILD) --native $(BUILD)/lanehop --out $(WEB_BUILD)/webtest
+	@node tools/webtest/webtest.mjs --web $(WEB_BUILD) --native $(BUILD)/lanehop --out $(WEB_BUILD)/webtest $(WEB_TEST_ARGS)

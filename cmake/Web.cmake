@@ -56,6 +56,8 @@ set(OpenAL_FOUND TRUE)
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/src/platform/web/compat")
-# Small and quick to start on a phone: -O2 rather than -O3's larger code.
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Small and quick to load on a phone: built for size (emcc runs Debian's binaryen wasm-opt on
+# the result at the same level). LH_WEB_OPT=-O2 builds for speed instead.
+set(LH_WEB_OPT "-Os" CACHE STRING "emcc's optimisation level for the web build")
+set(CMAKE_CXX_FLAGS_RELEASE "${LH_WEB_OPT} -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "${LH_WEB_OPT} -DNDEBUG")

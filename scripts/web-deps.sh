@@ -14,8 +14,9 @@ cache=$LH_WEB_CACHE
 prefix=$LH_WEB_PREFIX
 stamps=$cache/stamps
 logs=$cache/logs
-# Optimised for speed, as the desktop build is; the game's final link drops what it never calls.
-web_cflags=${LH_WEB_CFLAGS:--O2}
+# Optimised for size, as the game is (a phone downloads it); the game's final link drops what it
+# never calls.
+web_cflags=${LH_WEB_CFLAGS:--Os}
 
 say() { echo "web-deps: $*" >&2; }
 die() {
@@ -145,11 +146,24 @@ cmake_build() {
   cmake --install "$dir"
 }
 
+# What a library's build depends on besides its source: the flags, its build function and the
+# patches that function applies. A stamp written by another recipe builds the library again.
+recipe() {
+  local build=$1 text patches="" p
+  text=$(declare -f "$build")
+  for p in $(grep -o '[A-Za-z0-9._-]*\.patch' <<<"$text" | sort -u); do patches+=$(cat "$here/web-patches/$p"); done
+  # The check links everything: any library built again is checked again.
+  local others=""
+  [ "$build" != build_selfcheck ] || others=$(cat "$stamps"/{sdl2,sdl2_image,freetype,sdl2_ttf,box2d,ogg,vorbis,sndfile,headers}.done 2>/dev/null | grep '^recipe ' || true)
+  printf '%s\n%s\n%s\n%s\n' "$web_cflags" "$text" "$patches" "$others" | sha256sum | cut -c1-16
+}
+
 # Builds library $1 from Debian source package $2 with function $3 (given the source directory),
-# unless its stamp says it is already in the prefix.
+# unless its stamp says it is already in the prefix, built by the same recipe.
 library() {
-  local name=$1 pkg=$2 build=$3
-  [ -f "$stamps/$name.done" ] && return 0
+  local name=$1 pkg=$2 build=$3 wanted
+  wanted="recipe $(recipe "$build")"
+  [ -f "$stamps/$name.done" ] && [ "$(head -n 1 "$stamps/$name.done")" = "$wanted" ] && return 0
   local src="" version start status
   if [ "$pkg" = - ]; then
     version="(no source package)"
@@ -173,7 +187,7 @@ library() {
   fi
   local what="$pkg $version"
   [ "$pkg" != - ] || what=$name
-  echo "$what, built in $((SECONDS - start)) s on $JOBS jobs" >"$stamps/$name.done"
+  printf '%s\n%s\n' "$wanted" "$what, built in $((SECONDS - start)) s on $JOBS jobs" >"$stamps/$name.done"
   built=$((built + 1))
 }
 built=0
@@ -204,9 +218,11 @@ build_sdl2_image() {
     -DSDL2IMAGE_SVG=ON "${off[@]}"
 }
 
-# Debian strips the FreeType that SDL2_ttf vendors: its own freetype package instead, plain
-# TrueType/OpenType with nothing compressed (no zlib, bzip2, png, brotli) and no HarfBuzz.
+# Debian strips the FreeType that SDL2_ttf vendors: its own freetype package instead, TrueType
+# alone (the patch keeps only its driver, the sfnt tables and the smooth renderer: the game's
+# fonts are hinted TrueType) with nothing compressed (no zlib, bzip2, png, brotli) and no HarfBuzz.
 build_freetype() {
+  patch_source "$1" freetype-truetype-only.patch
   cmake_build freetype "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
@@ -229,13 +245,17 @@ build_vorbis() {
 }
 
 # WAV and Ogg/Vorbis, the formats the game's sounds come in, through the same libsndfile calls as
-# on the desktop. FLAC, Opus and MPEG stay out (libsndfile wants all of the Xiph codecs at once:
+# on the desktop, read only. FLAC, Opus and MPEG stay out (libsndfile wants all of the Xiph codecs at once:
 # the patch lets Vorbis come alone).
 build_sndfile() {
   patch_source "$1" libsndfile-vorbis-only.patch
+  # The game only reads its sounds, all WAV or Ogg: no Vorbis encoder (its tables would be half
+  # the program's data) and no other container's code.
+  patch_source "$1" libsndfile-vorbis-decode-only.patch
+  patch_source "$1" libsndfile-wav-ogg-only.patch
   local off=()
   for p in FLAC Opus mp3lame Mpg123 Speex SQLite3 Sndio ALSA; do off+=("-DCMAKE_DISABLE_FIND_PACKAGE_$p=ON"); done
-  cmake_build sndfile "$1" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_SSE2=OFF -DBUILD_PROGRAMS=OFF \
+  cmake_build sndfile "$1" "-DCMAKE_C_FLAGS=-DSNDFILE_VORBIS_DECODE_ONLY -DSNDFILE_WAV_OGG_ONLY" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_SSE2=OFF -DBUILD_PROGRAMS=OFF \
     -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF "${off[@]}"
 }
 
@@ -319,10 +339,11 @@ CM
   cat >"$cache/README.txt.tmp" <<TXT
 Lanehop's web libraries (written by scripts/web-deps.sh; delete this directory to start over)
 
-Built with emscripten $em_version from Debian's source packages, static, -O2.
+Built with emscripten $em_version from Debian's source packages, static, $web_cflags.
 
   stamps/<name>.done   one per library, written last once it is installed: if the stamp is
-                       there the library is complete in prefix/. Names: sdl2 sdl2_image freetype
+                       there, naming the recipe (flags, build steps, patches) of this
+                       scripts/web-deps.sh, the library is complete in prefix/. Names: sdl2 sdl2_image freetype
                        sdl2_ttf box2d ogg vorbis sndfile headers, and selfcheck (all linked
                        together and run). em-cache.done holds the emscripten version copied.
   prefix/include       SDL2/ (SDL.h, SDL_image.h, SDL_ttf.h), freetype2/, box2d/, ogg/, vorbis/,

@@ -130,6 +130,22 @@ EMSCRIPTEN_KEEPALIVE int lh_web_sync_pending() { return lh::web::SyncPending() ?
 // The run's exit code once it is over, -1 while it runs.
 EMSCRIPTEN_KEEPALIVE int lh_web_exit_code() { return exitCode; }
 
+// Fixed steps run so far, and whether the main loop runs on the browser's animation frames
+// (1) or on a timer (0): the page's tests measure the game's pace with them.
+EMSCRIPTEN_KEEPALIVE double lh_web_steps() { return game ? static_cast<double>(game->Steps()) : 0.0; }
+EMSCRIPTEN_KEEPALIVE int lh_web_on_animation_frames() {
+  int mode = 0, value = 0;
+  emscripten_get_main_loop_timing(&mode, &value);
+  return mode == EM_TIMING_RAF ? 1 : 0;
+}
+
+// Where the live controls of a screen are on the page (see lh::web::ControlsBox).
+EMSCRIPTEN_KEEPALIVE const char* lh_web_controls_box(const char* screen) {
+  static std::string text;
+  text = lh::web::ControlsBox(screen ? screen : "");
+  return text.c_str();
+}
+
 }  // extern "C"
 #endif
 

@@ -212,6 +212,30 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
     return nullptr;
   }
   SDL_SetWindowMinimumSize(desktop->window_, 320, 180);
+#ifdef __EMSCRIPTEN__
+  // The browser's animation frames pace the page at the display's own rate, whatever it is,
+  // and the fixed step keeps the game's speed: nothing to check. Switching vsync off here would
+  // move the main loop from animation frames onto a timer.
+  if (renderer != Renderer::kSoftware) {
+    desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_ACCELERATED);
+    choice = desktop->renderer_ ? "Renderer: WebGL"
+                                : Concat("Renderer: software, as no WebGL context could be made: ", SDL_GetError());
+  } else {
+    choice = "Renderer: software, as asked";
+  }
+  if (!desktop->renderer_) {
+    // Without WebGL SDL draws into a 2D canvas the size of the window in CSS pixels, while a
+    // high-density window's canvas has a pixel per device pixel: the picture would fill only
+    // its top-left corner. A window of CSS pixels instead, stretched by the page.
+    SDL_DestroyWindow(desktop->window_);
+    desktop->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        options.width, options.height, flags & ~SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!desktop->window_) {
+      if (error) *error = NoWindow(Concat("cannot open the game window: ", SDL_GetError()));
+      return nullptr;
+    }
+  }
+#else
   if (renderer != Renderer::kSoftware) {
     // Vsync paces the game only on a display that refreshes at the game's 60 Hz; on any
     // other the cap's frames would fall between refreshes unevenly.
@@ -230,6 +254,7 @@ std::unique_ptr<Desktop> Desktop::Open(const Options& options, const std::string
   } else if (choice.empty()) {
     choice = "Renderer: software, as asked";
   }
+#endif
   if (!desktop->renderer_) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     desktop->renderer_ = SDL_CreateRenderer(desktop->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -189,16 +189,7 @@ void Painter::SetPointerState(const SceneObject* hovered, const SceneObject* pre
   impl_->pressed = pressed;
 }
 
-glm::vec2 Painter::ToReference(glm::vec2 p) const {
-  float scale = UiLayout::kReference.x / static_cast<float>(viewport_.w);
-  return {(p.x - viewport_.x) * scale, UiLayout::kReference.y - (p.y - viewport_.y) * scale};
-}
-
-void Painter::Draw(World& world, const UiLayout& layout) {
-  Impl& im = *impl_;
-  int ow = 1, oh = 1;
-  SDL_GetRendererOutputSize(im.renderer, &ow, &oh);
-  // Letterbox to 16:9, bars black.
+Viewport Letterbox(int ow, int oh) {
   Viewport vp;
   if (ow * 9 > oh * 16) {
     vp.h = oh;
@@ -209,6 +200,20 @@ void Painter::Draw(World& world, const UiLayout& layout) {
     vp.h = std::max(1, static_cast<int>(std::lround(ow * 9.0 / 16.0)));
     vp.y = (oh - vp.h) / 2;
   }
+  return vp;
+}
+
+glm::vec2 Painter::ToReference(glm::vec2 p) const {
+  float scale = UiLayout::kReference.x / static_cast<float>(viewport_.w);
+  return {(p.x - viewport_.x) * scale, UiLayout::kReference.y - (p.y - viewport_.y) * scale};
+}
+
+void Painter::Draw(World& world, const UiLayout& layout) {
+  Impl& im = *impl_;
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(im.renderer, &ow, &oh);
+  // Letterbox to 16:9, bars black.
+  Viewport vp = Letterbox(ow, oh);
   viewport_ = im.vp = vp;
   im.ui = vp.w / UiLayout::kReference.x;
 

@@ -23,6 +23,10 @@ struct Viewport {
   int x = 0, y = 0, w = 1, h = 1;  // output pixels
 };
 
+// The view inside an output of that size: the largest 16:9 rectangle, centred (black bars
+// fill the rest).
+Viewport Letterbox(int outputWidth, int outputHeight);
+
 class Painter {
  public:
   // `diskCache`: where rasterised pictures are kept between runs (none when empty).

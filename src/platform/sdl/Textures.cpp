@@ -61,6 +61,30 @@ float SvgPixels(const std::string& value) {
   return unit.empty() || unit == "px" ? v : 0.0f;
 }
 
+
+#ifdef __EMSCRIPTEN__
+// The web build ships its fonts cut down to the characters the game's texts use: a character
+// drawn outside that set shows as an empty box, so each one missing says so, once.
+void ReportMissingGlyphs(TTF_Font* font, const std::string& text) {
+  static std::vector<uint32_t> reported;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    uint32_t c = *p++;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+    for (; more > 0 && p < end && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
+    if (c < 0x20 || TTF_GlyphIsProvided32(font, c)) continue;
+    if (std::find(reported.begin(), reported.end(), c) != reported.end()) continue;
+    reported.push_back(c);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    Log::Error(Concat("The font has no glyph for ", code, ", drawn in \"", text,
+                      "\": the web build's font subset lacks it (scripts/web-assets.py)"));
+  }
+}
+#endif
+
 }  // namespace
 
 // --- Rasters --------------------------------------------------------------------------------------
@@ -522,6 +546,9 @@ SDL_Texture* TextCache::Text(const std::string& text, const TextStyle& style, in
   }
   TTF_Font* font = Font(style);
   if (!font) return nullptr;
+#ifdef __EMSCRIPTEN__
+  ReportMissingGlyphs(font, text);
+#endif
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -2,9 +2,16 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+#include "platform/UiLayout.h"
+#include "platform/World.h"
+#include "platform/sdl/Painter.h"
 
 namespace {
 
@@ -118,5 +125,38 @@ void WindowSize(int& width, int& height) {
 }
 
 void FirstFrameShown() { lh_js_first_frame(); }
+
+std::string ControlsBox(const std::string& path) {
+  World* world = World::Current();
+  SceneObject* canvas = world ? world->Find("Canvas") : nullptr;
+  Transform* root = canvas ? canvas->GetTransform().Find(path) : nullptr;
+  if (!root || !root->Object().ActiveInHierarchy()) return "null";
+  UiLayout layout;
+  layout.Build(*world);
+  auto live = [](const Component* c) { return c && c->IsLive(); };
+  bool any = false;
+  UiBox all;
+  for (const UiNode& node : layout.Nodes()) {
+    const SceneObject& o = *node.object;
+    if (node.alpha <= 0.0f || !(live(o.GetComponent<Button>()) || live(o.GetComponent<Slider>()))) continue;
+    const SceneObject* up = &o;
+    while (up && up != &root->Object()) up = up->Parent();
+    if (!up) continue;
+    all.min = any ? glm::min(all.min, node.box.min) : node.box.min;
+    all.max = any ? glm::max(all.max, node.box.max) : node.box.max;
+    any = true;
+  }
+  if (!any) return "null";
+  // The canvas fills the page, and the game letterboxes into it as the painter does.
+  int width = 1, height = 1;
+  WindowSize(width, height);
+  sdl::Viewport view = sdl::Letterbox(width, height);
+  float scale = static_cast<float>(view.w) / UiLayout::kReference.x;
+  char text[160];
+  std::snprintf(text, sizeof text, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", view.x + all.min.x * scale,
+                view.y + (UiLayout::kReference.y - all.max.y) * scale, (all.max.x - all.min.x) * scale,
+                (all.max.y - all.min.y) * scale);
+  return text;
+}
 
 }  // namespace lh::web

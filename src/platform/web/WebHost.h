@@ -29,4 +29,10 @@ void WindowSize(int& width, int& height);
 // Tells the page the game has shown its first frame (Module.onFirstFrame).
 void FirstFrameShown();
 
+// Where the live buttons and sliders at or under `path` (below the root "Canvas", e.g.
+// "Settings" or "MainMenu/Play") are on the page, in CSS pixels from its top left, as
+// "{"x":..,"y":..,"w":..,"h":..}" (all of them in one box), or "null" while none shows: the
+// page keeps its own bar clear of them, and its tests tap them.
+std::string ControlsBox(const std::string& path);
+
 }  // namespace lh::web
