@@ -55,8 +55,8 @@ std::string ScreensMissing(const std::vector<SceneObject*>& roots) {
     const UIManager* ui = root->GetComponentInChildren<UIManager>(/*includeInactive=*/true);
     if (!ui) continue;
     std::string missing;
-    for (auto [screen, name] :
-         {std::pair{&ui->mainMenu, "main menu"}, std::pair{&ui->gameHUD, "HUD"}, std::pair{&ui->endMenu, "end screen"}})
+    for (auto [screen, name] : {std::pair{&ui->mainMenu, "main menu"}, std::pair{&ui->gameHUD, "HUD"},
+                                std::pair{&ui->endMenu, "end screen"}})
       if (!*screen) missing += Concat(missing.empty() ? "" : ", ", name);
     return missing.empty() ? "" : Concat("the level's UIManager has no ", missing);
   }

@@ -73,14 +73,14 @@ class Game {
   // The replay played back (--replay): its input, seed and length, its own data directory.
   Ending OpenReplay();
   // The data directory, its lock, then the log: only the copy that holds the lock replaces
-  // lanehop.log.
+  // lanehop.log. A replay's log says first what plays where.
   Ending OpenDataDirectory();
   // Files and directories named on the command line, refused before anything runs.
   Ending CheckNamedPaths();
   // The classes a level may name: the game's and the engine demo's.
   Ending RegisterClasses();
   Ending LoadScript();
-  // The save a recording starts from, read before the level reads it.
+  // The save a recording starts from, as the run finds it before the level loads.
   Ending ReadStartingSave();
   // The seed: given, a replay's, 1 headless, else the clock's.
   Ending SeedRandom();
