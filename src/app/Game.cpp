@@ -1,22 +1,19 @@
 #include "app/Game.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
 #include "app/AssetLookup.h"
+#include "app/Problems.h"
 #include "app/StateReport.h"
 #include "demo/DemoBehaviours.h"
 #include "gameflow/GameManager.h"
-#include "persistence/SaveSystem.h"
 #include "platform/LevelLoader.h"
 #include "platform/LevelSwitch.h"
 #include "platform/Log.h"
@@ -45,52 +42,6 @@ std::string DataDirectory(const Options& o, std::string& problem) {
   }
   return dir;
 }
-
-// What is wrong with writing the run's output (report, screenshot) to `path`, or nothing:
-// only a regular file is replaced, or a new one made, never a device, FIFO or directory.
-std::string OutputProblem(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0)
-    return S_ISREG(st.st_mode) ? "" : "not a regular file; give a new path or a regular file to replace";
-  if (errno != ENOENT) return std::strerror(errno);
-  std::filesystem::path dir = std::filesystem::path(path).parent_path();
-  if (dir.empty()) dir = ".";
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "its directory does not exist";
-  if (::access(dir.c_str(), W_OK) != 0) return Concat("its directory cannot be written: ", std::strerror(errno));
-  return "";
-}
-
-// What is wrong with keeping the run's data in the directory `dir` given on the command line,
-// or nothing: made when missing; anything else at the path is refused.
-std::string DataDirectoryProblem(const std::string& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : "not a directory";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return ec ? Concat("cannot make it: ", ec.message()) : "";
-}
-
-// An error that stops the program, or fails its run: logged, and on the terminal even when
-// the log is not.
-void Stop(std::string_view line, bool alreadyLogged = false) {
-  if (!alreadyLogged) Log::Error(line);
-  if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-// Something the player should know before the run plays, which does not stop it: logged, and
-// on the terminal even when the log is not. Not an error of the run, so a replay's report
-// stays the one its run gave.
-void Warn(std::string_view line) {
-  Log::Info(line);
-  if (!Log::Echo()) std::fprintf(stderr, "lanehop: %.*s\n", static_cast<int>(line.size()), line.data());
-}
-
-// The save file in a data directory.
-std::string SaveFile(const std::string& dataDir) { return SaveSystem::SavePathIn(dataDir); }
-
-// How long after a run ends its replay is kept: the death's slow motion and the end screen's
-// fade in are in it, a quick press of play again is not lost.
-constexpr int64_t kShelveDelaySteps = 60;
 
 // Progress is saved before a level is left, so the new level reads it back whole.
 void SaveBeforeLeaving(World& world) {
@@ -174,12 +125,6 @@ Game::QuietUntilLogged::~QuietUntilLogged() { Log::SetEcho(previousEcho); }
 
 Game::~Game() = default;
 
-Game::TempDir::~TempDir() {
-  if (path.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 std::unique_ptr<Game> Game::Start(const Options& options, int& exitCode) {
   std::unique_ptr<Game> game(new Game(options));
   Ending ending = game->Setup();
@@ -205,57 +150,17 @@ void Game::EndOnStopSignals() {
 
 Ending Game::Setup() {
   launched_ = sdl::LaunchSeconds();  // from the exec: loading the libraries counts too
-  if (!options_.replay.empty())
-    if (Ending ending = SetupReplay(); ending != Ending::kDone) return ending;
-  if (Ending ending = OpenDataDirectory(); ending != Ending::kDone) return ending;
-  if (replaying_) Log::Info(Concat("Playing the replay ", options_.replay, " in ", dataDir_));
-  if (Ending ending = CheckNamedPaths(); ending != Ending::kDone) return ending;
+  // In this order; the first step that cannot go on ends the start with its reason.
+  for (Ending (Game::*step)() :
+       {&Game::OpenReplay, &Game::OpenDataDirectory, &Game::CheckNamedPaths, &Game::RegisterClasses, &Game::LoadScript,
+        &Game::ReadStartingSave, &Game::SeedRandom, &Game::FindAssets, &Game::MakeBot, &Game::ChooseLevel,
+        &Game::BeginReplay, &Game::LoadLevel, &Game::OpenWindow})
+    if (Ending ending = (this->*step)(); ending != Ending::kDone) return ending;
+  return Ending::kDone;
+}
 
-  RegisterGameClasses();
-  demo::RegisterDemoClasses();
-  if (Ending ending = LoadScript(); ending != Ending::kDone) return ending;
-
-  // What a recording starts from: the save this run reads as it begins.
-  if (!replaying_) {
-    ReadResult save = Storage::ReadFile(SaveFile(dataDir_), ReplayStart::kMaxSaveBytes);
-    if (save)
-      start_.save = std::move(save.bytes);
-    else if (save.status != ReadStatus::Missing)
-      Log::Error(Concat("A replay of this run will start without its save: ", save.error));
-  }
-
-  uint64_t seed = options_.seed ? *options_.seed
-                  : options_.headless
-                      ? 1
-                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  world_->GetRandom().Seed(seed);
-  AssetLookup found = FindGameAssets(options_);
-  if (!found) {
-    Stop(found.error);
-    return Ending::kBadPath;
-  }
-  assets_ = found.root;
-  world_->GetAssets().SetRoot(assets_);
-  bot_ = std::make_unique<Autoplay>(
-      seed ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good, options_.botReaction, options_.botRuns});
-  std::string levelPath = LevelPath(options_, assets_);
-  if (replaying_)
-    if (Ending ending = ReplayLevelInAssets(levelPath); ending != Ending::kDone) return ending;
-  start_.seed = seed;
-  start_.dt = options_.headless ? options_.dt : FixedStep::kStepSeconds;
-  start_.level = ReplayLevel(levelPath);
-  start_.game = GameVersion();  // a replay recorded again is this game's recording
-  shelving_ = !options_.headless && !replaying_;
-  if (!options_.record.empty() || shelving_) {
-    recorder_ = std::make_unique<ReplayRecorder>();
-    recorder_->Attach(*world_);
-    if (start_.level.empty() || start_.level.front() == '/')
-      Warn(Concat("The level ", start_.level, " is not under the assets directory ", assets_,
-                  ": the replay of this run will not play back"));
-  }
-
-  if (Ending ending = LoadLevel(levelPath); ending != Ending::kDone) return ending;
-  return options_.headless ? Ending::kDone : OpenWindow();
+Ending Game::OpenReplay() {
+  return options_.replay.empty() ? Ending::kDone : replay_.Open(options_, script_, dataDir_);
 }
 
 Ending Game::OpenDataDirectory() {
@@ -286,6 +191,7 @@ Ending Game::OpenDataDirectory() {
   // A copy that will not save (another one runs) says so on the terminal too, not only in the log.
   if (!world_->GetStorage().Writable() && !Log::Echo())
     std::fprintf(stderr, "lanehop: %s\n", world_->GetStorage().ReadOnlyReason().c_str());
+  if (replay_.Playing()) Log::Info(Concat("Playing the replay ", options_.replay, " in ", dataDir_));
   return Ending::kDone;
 }
 
@@ -310,6 +216,12 @@ Ending Game::CheckNamedPaths() {
   return Ending::kDone;
 }
 
+Ending Game::RegisterClasses() {
+  RegisterGameClasses();
+  demo::RegisterDemoClasses();
+  return Ending::kDone;
+}
+
 // The file is read first, then parsed: a file that cannot be had is the command line's
 // mistake, one that does not read as a script is the file's.
 Ending Game::LoadScript() {
@@ -326,14 +238,55 @@ Ending Game::LoadScript() {
   return Ending::kDone;
 }
 
-Ending Game::LoadLevel(const std::string& path) {
-  LoadResult level = LevelLoader::LoadFile(*world_, path);
+Ending Game::ReadStartingSave() {
+  replay_.ReadStartingSave(dataDir_);
+  return Ending::kDone;
+}
+
+Ending Game::SeedRandom() {
+  seed_ = options_.seed       ? *options_.seed
+          : options_.headless ? 1
+                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  world_->GetRandom().Seed(seed_);
+  return Ending::kDone;
+}
+
+Ending Game::FindAssets() {
+  AssetLookup found = FindGameAssets(options_);
+  if (!found) {
+    Stop(found.error);
+    return Ending::kBadPath;
+  }
+  assets_ = found.root;
+  world_->GetAssets().SetRoot(assets_);
+  return Ending::kDone;
+}
+
+Ending Game::MakeBot() {
+  bot_ = std::make_unique<Autoplay>(seed_ ^ 0xB07, BotSettings{options_.randomBot ? BotKind::Random : BotKind::Good,
+                                                               options_.botReaction, options_.botRuns});
+  return Ending::kDone;
+}
+
+Ending Game::ChooseLevel() {
+  levelPath_ = LevelPath(options_, assets_);
+  return replay_.Playing() ? replay_.FindLevel(assets_, levelPath_) : Ending::kDone;
+}
+
+Ending Game::BeginReplay() {
+  replay_.Begin(*world_, options_, seed_, levelPath_, assets_, dataDir_);
+  return Ending::kDone;
+}
+
+Ending Game::LoadLevel() {
+  LoadResult level = LevelLoader::LoadFile(*world_, levelPath_);
   if (level) return Ending::kDone;
   Stop(level.error, /*alreadyLogged=*/true);
   return level.unreadable ? Ending::kBadPath : Ending::kBrokenContent;
 }
 
 Ending Game::OpenWindow() {
+  if (options_.headless) return Ending::kDone;
   sdl::Desktop::Options windowOptions;
   windowOptions.width = options_.width;
   windowOptions.height = options_.height;
@@ -349,7 +302,7 @@ Ending Game::OpenWindow() {
       break;
   }
   windowOptions.fullscreen = options_.fullscreen;
-  if (replaying_) windowOptions.title = "Lanehop replay";
+  if (replay_.Playing()) windowOptions.title = "Lanehop replay";
   std::string error;
   desktop_ = sdl::Desktop::Open(windowOptions, assets_, &error);
   if (!desktop_) {
@@ -357,7 +310,7 @@ Ending Game::OpenWindow() {
     Fail(Ending::kNoDisplay);
     return Ending::kNoDisplay;
   }
-  desktop_->SetWatching(replaying_);  // a replay's input is the file's, never the player's
+  desktop_->SetWatching(replay_.Playing());  // a replay's input is the file's, never the player's
   audio_ = std::make_unique<sdl::AudioBackend>();
   audio_->Preload(world_->GetAssets());
   layout_.Build(*world_);
@@ -374,135 +327,21 @@ bool Game::LimitReached() const {
 
 bool Game::Step(float dt) {
   ++steps_;
-  if (recorder_) recorder_->SetStep(steps_);
+  replay_.BeginStep(steps_);
   script_.Apply(steps_, *world_);
   if (options_.autoplay) bot_->Play(*world_);
   world_->Step(dt);  // a paused world only runs its pause screen
   stepped_ += dt;
-  // What comes in before the next step (the window's events) is that step's.
-  if (recorder_) recorder_->SetStep(steps_ + 1);
+  replay_.WorldStepped(steps_);
   LevelSwitch switched = SwitchLevel(world_, SaveBeforeLeaving, ScreensMissing);
   if (switched == LevelSwitch::kLost) {
     Stop("No level left to run");
     Fail(Ending::kBrokenContent);
     return false;
   }
-  if (switched == LevelSwitch::kSwitched) {
-    if (audio_) audio_->Preload(world_->GetAssets());
-    if (recorder_) recorder_->Attach(*world_);
-  }
-  if (shelving_) WatchForTheEndScreen();
+  if (switched == LevelSwitch::kSwitched && audio_) audio_->Preload(world_->GetAssets());
+  replay_.EndStep(steps_, *world_, switched == LevelSwitch::kSwitched);
   return true;
-}
-
-void Game::WatchForTheEndScreen() {
-  GameManager* gm = world_->FindFirst<GameManager>();
-  bool ended = gm && gm->GameStage() == GameStages::STAGE_END;
-  if (ended && !inEndScreen_) shelveAt_ = steps_ + kShelveDelaySteps;
-  inEndScreen_ = ended;
-  if (shelveAt_ >= 0 && (steps_ >= shelveAt_ || !ended)) ShelveReplay();
-}
-
-void Game::ShelveReplay() {
-  shelveAt_ = -1;
-  ReplayStart start = start_;
-  start.steps = steps_;
-  std::string error;
-  if (auto path = ReplayShelf(dataDir_).Put(recorder_->Text(start), std::time(nullptr), error))
-    Log::Info(Concat("The replay of the run is kept in ", *path));
-  else
-    Log::Error(Concat("The replay of the run is not kept: ", error));
-}
-
-bool Game::WriteRecord() {
-  ReplayStart start = start_;
-  start.steps = steps_;
-  std::string text = recorder_->Text(start);
-  std::string problem = OutputProblem(options_.record);
-  IoResult written =
-      problem.empty()
-          ? Storage::ReplaceAtomically(options_.record, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})
-          : IoResult::Fail(Concat(options_.record, ": ", problem));
-  if (!written) Stop(Concat("Cannot write the replay: ", written.error));
-  return static_cast<bool>(written);
-}
-
-std::string Game::ReplayLevel(const std::string& path) const {
-  std::error_code ec;
-  std::filesystem::path level = std::filesystem::weakly_canonical(path, ec);
-  if (ec) level = std::filesystem::absolute(path, ec);
-  std::filesystem::path root = std::filesystem::weakly_canonical(assets_, ec);
-  std::filesystem::path relative = level.lexically_relative(root);
-  if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
-  return level.string();
-}
-
-Ending Game::ReplayLevelInAssets(std::string& path) {
-  std::string error;
-  path = ReplayLevelPath(assets_, start_.level, error);
-  if (path.empty()) {
-    Stop(Concat(options_.replay, ": ", error));
-    return Ending::kBadPath;  // a level it may not play, or none
-  }
-  // It will play: what it cannot vouch for is said once, before it does.
-  if (std::string warning = ReplayWarning(start_, options_.replay); !warning.empty()) Warn(warning);
-  return Ending::kDone;
-}
-
-Ending Game::SetupReplay() {
-  for (auto [given, option] :
-       {std::pair{!options_.inputFile.empty(), "--input"}, std::pair{options_.autoplay, "--autoplay"},
-        std::pair{options_.seed.has_value(), "--seed"}, std::pair{!options_.level.empty(), "--level"}}) {
-    if (given) {
-      Stop(Concat("--replay plays the replay's own input, seed and level: leave out ", option));
-      return Ending::kBadOption;
-    }
-  }
-  // Read, then parsed, as a script is (LoadScript).
-  std::string text, error;
-  if (!ReadInputFile(options_.replay, "replay", ScriptedInput::kMaxBytes, text, error)) {
-    Stop(error);
-    return Ending::kBadPath;
-  }
-  if (!ParseReplay(text, options_.replay, start_, script_, error)) {
-    Stop(error);
-    return Ending::kBrokenContent;
-  }
-  replaying_ = true;
-  options_.seed = start_.seed;
-  options_.dt = start_.dt;
-  if (!options_.frames && !options_.seconds) options_.frames = start_.steps;
-
-  // Its own data directory, seeded with the save the run began from: a replay never writes
-  // over a save that is not its own.
-  if (!options_.dataDir.empty()) {
-    if (std::string problem = DataDirectoryProblem(options_.dataDir); !problem.empty()) {
-      Stop(Concat("--data-dir ", options_.dataDir, ": ", problem));
-      return Ending::kBadPath;
-    }
-    if (Storage::Exists(SaveFile(options_.dataDir))) {
-      Stop(Concat("--data-dir ", options_.dataDir,
-                  " holds a save already: a replay starts from the save it recorded; give a new directory"));
-      return Ending::kBadOption;
-    }
-    dataDir_ = options_.dataDir;
-  } else {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "lanehop-replay-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) {
-      Stop(Concat("No temporary directory for the replay: ", ec ? ec.message() : std::strerror(errno),
-                  " (give one with --data-dir)"));
-      return Ending::kNotWritten;
-    }
-    dataDir_ = tempDir_.path = pattern;
-  }
-  if (start_.save) {
-    if (IoResult written = Storage::ReplaceAtomically(SaveFile(dataDir_), *start_.save); !written) {
-      Stop(Concat("Cannot set up the replay's save: ", written.error));
-      return Ending::kNotWritten;
-    }
-  }
-  return Ending::kDone;
 }
 
 bool Game::Frame(double now) {
@@ -540,7 +379,7 @@ bool Game::DesktopFrame(double now) {
   const double stepping = sdl::Seconds();
   int stepped = 0;
   for (int due = fixedStep_.Advance(now); due > 0 && !LimitReached(); --due, ++stepped)
-    if (!Step(replaying_ ? start_.dt : FixedStep::kStepSeconds)) return false;
+    if (!Step(replay_.DesktopStep())) return false;
   fixedStep_.Stepped(stepped, sdl::Seconds() - stepping);
   ++frames_;
   audio_->SetPaused(world_->Paused());
@@ -567,8 +406,7 @@ int Game::Finish() {
   if (desktop_)
     Log::Info(Concat("Drew ", frames_, " frames for ", steps_, " steps in ",
                      static_cast<int>((sdl::Seconds() - launched_) * 1000.0), " ms"));
-  if (recorder_ && shelveAt_ >= 0) ShelveReplay();
-  if (recorder_ && !options_.record.empty() && !WriteRecord()) SetEnding(Ending::kNotWritten);
+  if (!replay_.Finish(steps_)) SetEnding(Ending::kNotWritten);
   if (options_.headless && world_ && ending_ == Ending::kDone && !options_.screenshot.empty()) {
     std::string error;
     if (!sdl::SaveOffscreenScreenshot(*world_, assets_, options_.width, options_.height, options_.screenshot, &error)) {

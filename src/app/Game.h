@@ -10,7 +10,8 @@
 // Every input the world receives can be recorded (--record, and always in a window, where the
 // end screen of each run keeps the replay of the session so far in the data directory's
 // replays/). A replay (--replay) runs from the save it recorded in a data directory of its
-// own, never the player's.
+// own, never the player's. Both are the replay session's (ReplaySession.h); the frame calls it
+// as it sets up, around each step and at the end.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 #include "app/ExitStatus.h"
 #include "app/FixedStep.h"
 #include "app/Options.h"
-#include "app/Replay.h"
+#include "app/ReplaySession.h"
 #include "app/ScriptedInput.h"
 #include "platform/UiLayout.h"
 
@@ -66,14 +67,31 @@ class Game {
 
  private:
   explicit Game(const Options& options);
+  // The steps below, in this order. Each does one thing, or says why the game cannot start
+  // and ends the start with that reason; those that cannot fail always go on (Ending::kDone).
   Ending Setup();
+  // The replay played back (--replay): its input, seed and length, its own data directory.
+  Ending OpenReplay();
   // The data directory, its lock, then the log: only the copy that holds the lock replaces
-  // lanehop.log.
+  // lanehop.log. A replay's log says first what plays where.
   Ending OpenDataDirectory();
   // Files and directories named on the command line, refused before anything runs.
   Ending CheckNamedPaths();
+  // The classes a level may name: the game's and the engine demo's.
+  Ending RegisterClasses();
   Ending LoadScript();
-  Ending LoadLevel(const std::string& path);
+  // The save a recording starts from, as the run finds it before the level loads.
+  Ending ReadStartingSave();
+  // The seed: given, a replay's, 1 headless, else the clock's.
+  Ending SeedRandom();
+  Ending FindAssets();
+  Ending MakeBot();
+  // The level to load: the one given, the game's, or a replay's (which must be an asset).
+  Ending ChooseLevel();
+  // What a replay of this run starts from, and its recording when it is recorded.
+  Ending BeginReplay();
+  Ending LoadLevel();
+  // A window, unless headless.
   Ending OpenWindow();
   // As closing the window: progress saved, the run over.
   void Close();
@@ -83,16 +101,6 @@ class Game {
   // the run cannot go on.
   bool Step(float dt);
   bool LimitReached() const;
-  // The replay's start and its data directory.
-  Ending SetupReplay();
-  // The path of the replay's level, which must lie under the assets directory, into `path`.
-  Ending ReplayLevelInAssets(std::string& path);
-  // The level's name in a replay header: relative to the assets directory when it is in it.
-  std::string ReplayLevel(const std::string& path) const;
-  // Keeps the replay of the session so far on the shelf, once a run's end screen has shown.
-  void WatchForTheEndScreen();
-  void ShelveReplay();
-  bool WriteRecord();
   // The run fails for this reason (the first one given stands) and is over.
   void Fail(Ending ending) {
     SetEnding(ending);
@@ -102,12 +110,9 @@ class Game {
     if (ending_ == Ending::kDone) ending_ = ending;
   }
 
-  // A temporary data directory (a replay's), removed when the game is: declared first, so it
-  // goes after everything that writes into it.
-  struct TempDir {
-    std::string path;
-    ~TempDir();
-  } tempDir_;
+  // Declared first, so a replay's temporary data directory goes after everything that writes
+  // into it.
+  ReplaySession replay_;
   // Nothing on the terminal until the run's log says where its lines go (Stop's lines aside).
   struct QuietUntilLogged {
     bool previousEcho;
@@ -117,14 +122,10 @@ class Game {
   Options options_;
   std::unique_ptr<RunLog> runLog_;
   std::string dataDir_;
-  bool replaying_ = false;
-  ReplayStart start_;  // of the replay played, or of the run recorded
-  std::unique_ptr<ReplayRecorder> recorder_;
-  bool shelving_ = false;  // the desktop keeps replays of its runs
-  int64_t shelveAt_ = -1;  // the step after which the run's replay is kept
-  bool inEndScreen_ = false;
   double launched_ = 0.0;
+  uint64_t seed_ = 1;
   std::string assets_;
+  std::string levelPath_;
   ScriptedInput script_;
   std::unique_ptr<World> world_;
   std::unique_ptr<Autoplay> bot_;

@@ -156,7 +156,8 @@ class World {
   // The same, kept by the world from frame to frame: valid until an object is made, destroyed
   // or moved to another parent.
   const std::vector<SceneObject*>& Roots() const;
-  // Every live object (templates excluded), in creation order.
+  // How many objects the level holds: inactive ones too, templates not; an object Destroy has
+  // queued still counts until the end of the frame removes it.
   size_t ObjectCount() const;
 
   // --- The frame ---
