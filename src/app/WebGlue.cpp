@@ -87,8 +87,7 @@ EMSCRIPTEN_KEEPALIVE const char* lh_web_import_save(const uint8_t* bytes, int si
     message = "The game is not running: nothing imported";
     return message.c_str();
   }
-  lh::app::ImportResult result =
-      lh::app::ImportSave(world->GetStorage(), {bytes, static_cast<size_t>(size)});
+  lh::app::ImportResult result = lh::app::ImportSave(world->GetStorage(), {bytes, static_cast<size_t>(size)});
   if (result.imported) lh::web::PauseFrames();
   message = (result.imported ? "ok " : "no ") + result.message;
   return message.c_str();
@@ -107,8 +106,6 @@ EMSCRIPTEN_KEEPALIVE const char* lh_web_live_state() {
 EMSCRIPTEN_KEEPALIVE int lh_web_exit_code() { return lh::app::exitCode; }
 
 // Fixed steps run so far: the page's tests measure the game's pace with them.
-EMSCRIPTEN_KEEPALIVE double lh_web_steps() {
-  return lh::app::game ? static_cast<double>(lh::app::game->Steps()) : 0.0;
-}
+EMSCRIPTEN_KEEPALIVE double lh_web_steps() { return lh::app::game ? static_cast<double>(lh::app::game->Steps()) : 0.0; }
 
 }  // extern "C"
