@@ -13,7 +13,8 @@ if(SNDFILE_STATIC_LIBRARIES)
   target_link_libraries(lanehop PRIVATE ${SNDFILE_STATIC_LIBRARIES})
 endif()
 
-# The page calls the game through functions marked EMSCRIPTEN_KEEPALIVE (src/app/main.cpp).
+# The page calls the game through functions marked EMSCRIPTEN_KEEPALIVE (src/platform/web/WebPage.cpp,
+# src/app/WebGlue.cpp).
 set(LH_WEB_EXPORTS _main _malloc _free)
 list(JOIN LH_WEB_EXPORTS "," LH_WEB_EXPORT_LIST)
 

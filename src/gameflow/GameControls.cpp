@@ -38,8 +38,9 @@ constexpr Binding kMenuControllerButtons[] = {
     {"back", kMenuBack},
 };
 
-// A swipe down on a touch screen is the drop, as Down is on the keyboard.
-const lh::InputBindings kControls{kKeys, kControllerButtons, kMenuKeys, kMenuControllerButtons, kDrop};
+// A swipe down on a touch screen is the drop, as Down is on the keyboard; a player gone (the
+// window's focus lost, the page hidden) finds the game paused.
+const lh::InputBindings kControls{kKeys, kControllerButtons, kMenuKeys, kMenuControllerButtons, kDrop, kPause};
 
 }  // namespace
 

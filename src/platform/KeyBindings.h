@@ -38,6 +38,9 @@ struct InputBindings {
   std::span<const Binding> menuControllerButtons;
   // Pressed by a single finger's swipe down (PointerRouter.h); none: a swipe is only a gesture.
   std::optional<KeyAction> swipeDown;
+  // Pressed when the game loses the player (the window's focus lost, the page hidden) while it
+  // plays on; none: nothing is pressed.
+  std::optional<KeyAction> focusLost;
 
   // The table in use, process-wide like the class registry; empty until a game sets one.
   static const InputBindings& Current();

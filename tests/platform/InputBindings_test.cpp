@@ -26,7 +26,7 @@ constexpr Binding kMenuKeys[] = {{"Q", kAccept}};
 class PlatformOtherGame : public ::testing::Test {
  protected:
   explicit PlatformOtherGame(bool swipe = true) {
-    lh::InputBindings::Set({kKeys, kButtons, kMenuKeys, {}, swipe ? std::optional(kDuck) : std::nullopt});
+    lh::InputBindings::Set({kKeys, kButtons, kMenuKeys, {}, swipe ? std::optional(kDuck) : std::nullopt, {}});
   }
   ~PlatformOtherGame() override { UseGameControls(); }
 

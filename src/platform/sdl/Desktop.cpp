@@ -310,7 +310,9 @@ void Desktop::PumpEvents(World& world, const UiLayout& layout) {
           focused_ = false;
           in.router.CancelGestures();  // its release may never come, or come elsewhere
           // A press on a paused game would play on; the game decides whether it pauses.
-          if (!world.Paused() && !watching_) game.PressButton("Pause");
+          if (!world.Paused() && !watching_) {
+            if (const std::optional<KeyAction>& lost = InputBindings::Current().focusLost) lost->Apply(game);
+          }
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           focused_ = true;
         }

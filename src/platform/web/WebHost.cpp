@@ -99,6 +99,10 @@ EM_JS(int, lh_js_window_height, (), { return typeof window === "undefined" ? 720
 EM_JS(void, lh_js_first_frame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+
+EM_JS(void, lh_js_run_over, (int code), {
+  if (Module.onRunOver) Module.onRunOver(code);
+});
 // clang-format on
 
 namespace lh::web {
@@ -125,6 +129,8 @@ void WindowSize(int& width, int& height) {
 }
 
 void FirstFrameShown() { lh_js_first_frame(); }
+
+void RunOver(int code) { lh_js_run_over(code); }
 
 std::string ControlsBox(const std::string& path) {
   World* world = World::Current();

@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace lh {
+class World;
+}
+
 namespace lh::web {
 
 // Mounts IndexedDB at `directory` and reads what it holds into it; `ready` runs once that is
@@ -28,6 +32,19 @@ void WindowSize(int& width, int& height);
 
 // Tells the page the game has shown its first frame (Module.onFirstFrame).
 void FirstFrameShown();
+
+// Tells the page the run is over, with its exit code (Module.onRunOver).
+void RunOver(int code);
+
+// Runs `frame` on the browser's animation frames until it returns false, then `over` once; the
+// page is told of the first frame shown (WebPage.cpp, with the page's calls into the engine).
+void RunFrames(std::function<bool()> frame, std::function<void()> over);
+// Stops the frames where they are (the page is about to reload).
+void PauseFrames();
+
+// What the page hiding does besides what a lost window focus does (the table's focusLost
+// pressed on a game not paused), with the world that runs: the game saves.
+void OnPageHidden(std::function<void(World& world)> hidden);
 
 // Where the live buttons and sliders at or under `path` (below the root "Canvas", e.g.
 // "Settings" or "MainMenu/Play") are on the page, in CSS pixels from its top left, as

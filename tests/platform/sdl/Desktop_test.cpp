@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "gameflow/GameControls.h"
+#include "platform/KeyBindings.h"
 #include "platform/UiLayout.h"
 #include "platform/World.h"
 
@@ -109,6 +111,40 @@ TEST(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_EQ(pump(), "");
   EXPECT_FALSE(desktop->Focused());
+}
+
+// What losing the focus presses is the table's: another game's button, or nothing at all.
+TEST(SdlDesktop, LosingTheFocusPressesTheTablesButton) {
+  ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
+  lh::sdl::Desktop::Options options;
+  options.renderer = lh::sdl::Desktop::Renderer::kSoftware;
+  std::string error;
+  auto desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
+  if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;
+  lh::World world;
+  lh::UiLayout layout;
+  lh::Input& input = world.GetInput();
+  desktop->PumpEvents(world, layout);  // whatever the window's opening queued
+  constexpr lh::KeyAction kHalt{lh::KeyAction::Kind::PressButton, "Halt"};
+  struct Case {
+    std::optional<lh::KeyAction> focusLost;
+    const char* pressed;
+  };
+  for (const Case& c : {Case{kHalt, "Halt"}, Case{std::nullopt, ""}}) {
+    lh::InputBindings table;
+    table.focusLost = c.focusLost;
+    lh::InputBindings::Set(table);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    desktop->PumpEvents(world, layout);
+    input.BeginFrame();
+    std::string pressed;
+    for (const char* button : {"Halt", "Pause"})
+      if (input.ButtonDown(button)) pressed += (pressed.empty() ? "" : " ") + std::string(button);
+    EXPECT_EQ(pressed, c.pressed);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    desktop->PumpEvents(world, layout);
+  }
+  UseGameControls();
 }
 
 }  // namespace
