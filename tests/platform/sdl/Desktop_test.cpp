@@ -2,11 +2,11 @@
 // needed): keys go through the one key table, and losing the focus asks the game for a pause.
 #include "platform/sdl/Desktop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,16 +62,25 @@ void PushWindowEvent(SDL_WindowEventID id) {
   SDL_PushEvent(&e);
 }
 
-TEST(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
-  ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
-  lh::sdl::Desktop::Options options;
-  options.renderer = lh::sdl::Desktop::Renderer::kSoftware;
-  std::string error;
-  auto desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
-  if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;
+// A window on SDL's dummy video driver, with a world and a layout to pump its events into.
+class SdlDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lh::sdl::Desktop::Options options;
+    options.renderer = lh::sdl::Desktop::Renderer::kSoftware;
+    std::string error;
+    desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
+    if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;
+  }
+
+  ScopedEnv dummy{"SDL_VIDEODRIVER", "dummy"};
+  std::unique_ptr<lh::sdl::Desktop> desktop;
   lh::World world;
   lh::UiLayout layout;
   lh::Input& input = world.GetInput();
+};
+
+TEST_F(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
   // The buttons pressed by the events pumped since the last call.
   auto pump = [&] {
     desktop->PumpEvents(world, layout);
@@ -114,16 +123,7 @@ TEST(SdlDesktop, KeysGoThroughTheKeyTableAndLosingTheFocusAsksForAPause) {
 }
 
 // What losing the focus presses is the table's: another game's button, or nothing at all.
-TEST(SdlDesktop, LosingTheFocusPressesTheTablesButton) {
-  ScopedEnv dummy("SDL_VIDEODRIVER", "dummy");
-  lh::sdl::Desktop::Options options;
-  options.renderer = lh::sdl::Desktop::Renderer::kSoftware;
-  std::string error;
-  auto desktop = lh::sdl::Desktop::Open(options, std::string(LH_SOURCE_DIR) + "/assets", &error);
-  if (!desktop) GTEST_SKIP() << "no dummy video driver: " << error;
-  lh::World world;
-  lh::UiLayout layout;
-  lh::Input& input = world.GetInput();
+TEST_F(SdlDesktop, LosingTheFocusPressesTheTablesButton) {
   desktop->PumpEvents(world, layout);  // whatever the window's opening queued
   constexpr lh::KeyAction kHalt{lh::KeyAction::Kind::PressButton, "Halt"};
   struct Case {
