@@ -11,13 +11,13 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "registry/GameClasses.h"
 #include "gameflow/GameManager.h"
 #include "platform/LevelLoader.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
+#include "registry/GameClasses.h"
 
 namespace {
 
@@ -38,22 +38,33 @@ bool LoadLevel(benchmark::State& state, lh::World& world, const std::filesystem:
 // frame's.
 std::filesystem::path ScratchData() {
   std::error_code error;
-  std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                   ? std::filesystem::path("/dev/shm")
+                                   : std::filesystem::temp_directory_path();
   std::filesystem::path data = base / ("lanehop-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);
   return data;
 }
 
-void LevelFrame(benchmark::State& state) {
-  const bool effects = state.range(0) != 0;
+// Runs `play` on the shipped level loaded into a fresh world, with the game's statics reset
+// around it and a scratch data directory removed afterwards, loaded or not.
+template <typename Play>
+void OnShippedLevel(benchmark::State& state, Play play) {
   lh::Log::SetEcho(false);
   RegisterGameClasses();
   ResetGameStatics();
   std::filesystem::path data = ScratchData();
   {
     lh::World world;
-    if (!LoadLevel(state, world, data)) return;
+    if (LoadLevel(state, world, data)) play(world);
+  }
+  ResetGameStatics();
+  std::filesystem::remove_all(data);
+}
+
+void LevelFrame(benchmark::State& state) {
+  const bool effects = state.range(0) != 0;
+  OnShippedLevel(state, [&](lh::World& world) {
     if (!effects)
       for (const char* name : {"Feedback", "FeedbackCanvas", "Flash", "Sparkles"})
         if (lh::SceneObject* o = world.Find(name)) world.DestroyNow(*o);
@@ -75,22 +86,14 @@ void LevelFrame(benchmark::State& state) {
     state.counters["runs"] = static_cast<double>(runs);
     state.counters["playedSeconds"] = static_cast<double>(frame) * kStep;
     state.counters["objects"] = static_cast<double>(world.ObjectCount());
-  }
-  ResetGameStatics();
-  std::filesystem::remove_all(data);
+  });
 }
 
 BENCHMARK(LevelFrame)->ArgName("effects")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The bot plays run after run from the menu and the end screen, as `--autoplay --bot-runs N`.
 void LevelFrameWithBot(benchmark::State& state) {
-  lh::Log::SetEcho(false);
-  RegisterGameClasses();
-  ResetGameStatics();
-  std::filesystem::path data = ScratchData();
-  {
-    lh::World world;
-    if (!LoadLevel(state, world, data)) return;
+  OnShippedLevel(state, [&](lh::World& world) {
     lh::app::Autoplay bot(7, lh::app::BotSettings{lh::app::BotKind::Good, 0.15f, 1 << 30});
     int64_t frame = 0;
     for (auto _ : state) {
@@ -101,9 +104,7 @@ void LevelFrameWithBot(benchmark::State& state) {
     state.counters["runs"] = static_cast<double>(bot.Counts().runs);
     state.counters["playedSeconds"] = static_cast<double>(frame) * kStep;
     state.counters["framesPerSecond"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
-  }
-  ResetGameStatics();
-  std::filesystem::remove_all(data);
+  });
 }
 
 BENCHMARK(LevelFrameWithBot)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
