@@ -9,11 +9,11 @@
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "platform/sdl/TextureCache.h"
 
 namespace lh::sdl {
 namespace {
 
-constexpr uint64_t kKeepFrames = 300;  // about five seconds unused
 constexpr size_t kMaxTextures = 512;
 constexpr size_t kMaxFontBytes = size_t{64} << 20;
 
@@ -21,7 +21,7 @@ template <class Map>
 void Evict(Map& entries, uint64_t frame) {
   if (entries.size() < kMaxTextures / 2) return;
   for (auto it = entries.begin(); it != entries.end();) {
-    if (frame - it->second.lastUsed > kKeepFrames || entries.size() > kMaxTextures) {
+    if (frame - it->second.lastUsed > kKeepUnusedFrames || entries.size() > kMaxTextures) {
       SDL_DestroyTexture(it->second.texture);
       it = entries.erase(it);
     } else {

@@ -22,7 +22,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && std::equal(s.end() - n, s.end(), suffix, [](char a, char b) { return std::tolower(a) == b; });
 }
 
-constexpr uint64_t kKeepFrames = 300;  // about five seconds unused
 constexpr int kMaxSide = 4096;
 constexpr size_t kMaxPictureBytes = size_t{16} << 20;
 
@@ -356,7 +355,7 @@ void TextureCache::EndFrame() {
   if (frame_ % 60 != 0) return;
   for (auto& [path, p] : pictures_) {
     std::erase_if(p.rasters, [&](const std::unique_ptr<Raster>& r) {
-      if (frame_ - r->lastUsed <= kKeepFrames) return false;
+      if (frame_ - r->lastUsed <= kKeepUnusedFrames) return false;
       SDL_DestroyTexture(r->texture.sdl);
       return true;
     });

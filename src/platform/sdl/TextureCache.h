@@ -22,6 +22,10 @@ struct SDL_Surface;
 
 namespace lh::sdl {
 
+// How long the window's caches (pictures, texts, turned rasters) keep what is not drawn:
+// about five seconds of frames, so a screen shown again soon is not made again.
+inline constexpr uint64_t kKeepUnusedFrames = 300;
+
 // Rows of one opaque colour each, whose colours follow a straight line down the rows (to within a
 // level of 255 a channel), as a sky's gradient does: drawn as one filled quad with a colour at
 // each edge, where a software GL pays dearly for every textured pixel.

@@ -10,7 +10,6 @@
 namespace lh::sdl {
 namespace {
 
-constexpr uint64_t kKeepFrames = 300;  // about five seconds undrawn, as the picture cache keeps them
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -129,12 +128,12 @@ void TurnedSprites::EndFrame() {
   ++frame_;
   if (frame_ % 60 != 0) return;
   std::erase_if(turned_, [&](auto& entry) {
-    if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+    if (frame_ - entry.second.lastUsed <= kKeepUnusedFrames) return false;
     SDL_DestroyTexture(entry.second.texture.sdl);
     return true;
   });
   std::erase_if(sources_, [&](auto& entry) {
-    if (frame_ - entry.second.lastUsed <= kKeepFrames) return false;
+    if (frame_ - entry.second.lastUsed <= kKeepUnusedFrames) return false;
     SDL_FreeSurface(entry.second.upright);
     return true;
   });
